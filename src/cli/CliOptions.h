@@ -1,0 +1,26 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessely {
+
+// Command-line words split into positional arguments and "--name value" options.
+struct CliArgs {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+
+    std::optional<std::string> Option(const std::string& name) const {
+        auto it = options.find(name);
+        if (it == options.end()) return std::nullopt;
+        return it->second;
+    }
+};
+
+// Options named in valued take the next word as their value; flags stand alone.
+// False with error set on an unknown option or a missing value.
+bool ParseCliArgs(int argc, char** argv, int first, const std::vector<std::string>& valued,
+                  const std::vector<std::string>& flags, CliArgs& out, std::string& error);
+
+}  // namespace tessely

@@ -1,0 +1,95 @@
+#include "model/ByteIO.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "model/ArchiveError.h"
+
+namespace tessely {
+
+std::size_t MemorySource::Read(char* dst, std::size_t n) {
+    std::size_t count = std::min(n, m_bytes.size() - m_pos);
+    if (count) std::memcpy(dst, m_bytes.data() + m_pos, count);
+    m_pos += count;
+    return count;
+}
+
+FileSource::~FileSource() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool FileSource::Open(const std::string& path) {
+    m_path = path;
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) {
+        m_error = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        m_error = "not a regular file";
+        return false;
+    }
+    m_size = static_cast<std::uint64_t>(st.st_size);
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    return true;
+}
+
+std::size_t FileSource::Read(char* dst, std::size_t n) {
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t got = ::read(m_fd, dst + done, n - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw IoError(m_path + ": " + std::strerror(errno));
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+namespace {
+constexpr std::size_t kSinkBuffer = 256 * 1024;
+}
+
+void FdSink::Write(const char* src, std::size_t n) {
+    if (m_buffer.size() + n <= kSinkBuffer) {
+        m_buffer.insert(m_buffer.end(), src, src + n);
+        return;
+    }
+    Flush();
+    if (n >= kSinkBuffer) {
+        WriteAll(src, n);
+    } else {
+        m_buffer.assign(src, src + n);
+    }
+}
+
+void FdSink::Flush() {
+    if (!m_buffer.empty()) {
+        WriteAll(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+    }
+}
+
+void FdSink::WriteAll(const char* src, std::size_t n) {
+    while (n > 0) {
+        ssize_t put = ::write(m_fd, src, n);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            throw IoError(std::strerror(errno));
+        }
+        src += put;
+        n -= static_cast<std::size_t>(put);
+    }
+}
+
+}  // namespace tessely

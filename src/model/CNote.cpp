@@ -1,0 +1,196 @@
+#include "model/CNote.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "model/ArchiveReader.h"
+#include "model/ArchiveWriter.h"
+#include "model/CNoteCata.h"
+#include "model/CTesselyDoc.h"
+
+namespace tessely {
+
+std::uint32_t LocalDayStart() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    local.tm_hour = local.tm_min = local.tm_sec = 0;
+    local.tm_isdst = -1;
+    std::time_t day = std::mktime(&local);
+    return day < 0 ? 0 : static_cast<std::uint32_t>(day);
+}
+
+CNote::CNote() : CNoteItem(kNote), m_date(LocalDayStart()) {}
+
+CNote::~CNote() {
+    // A download thread must never outlive the note it writes into.
+    if (m_importTask) {
+        m_importTask->RequestCancel();
+        m_importTask->Wait();
+    }
+}
+
+void CNote::SetDetachedTitle(std::string title) {
+    if (!Parent()) m_title = std::move(title);
+}
+
+bool CNote::Rename(const std::string& newTitle) {
+    CNoteCata* parent = Parent();
+    if (!parent) return false;
+    if (newTitle == m_title) return true;
+    if (parent->HasNote(newTitle)) {
+        Tell(msg::kNameTaken);
+        return false;
+    }
+    auto self = parent->DetachNote(m_title);
+    if (!self) return false;
+    parent->AdoptNote(std::move(self), newTitle);
+    return true;
+}
+
+bool CNote::DeleteSelf() {
+    CNoteCata* parent = Parent();
+    if (!parent) return false;
+    auto it = parent->m_notes.find(m_title);
+    if (it == parent->m_notes.end() || it->second.get() != this) return false;
+    parent->DestroyNote(it, true);
+    return true;
+}
+
+std::unique_ptr<CNote> CNote::CopyTo(CTesselyDoc& target) const {
+    auto copy = std::make_unique<CNote>();
+    copy->m_strExt = m_strExt;
+    copy->m_title = m_title;
+    copy->m_content = m_content;
+    copy->m_storage = m_storage;
+    copy->m_sourceType = m_sourceType;
+    copy->m_source = m_source;
+    copy->SetImportState(GetImportState());
+    copy->SetDocument(&target);
+    copy->m_id = target.NewNoteId();
+
+    CTesselyDoc* source = Document();
+    if (!source) return copy;
+    for (const auto& key : m_attachments) {
+        if (source == &target) {
+            if (source->FindAttachment(key)) copy->m_attachments.push_back(key);
+            continue;
+        }
+        std::unique_ptr<CNoteAttatch> clone;
+        {
+            std::lock_guard guard(source->Lock());
+            const CNoteAttatch* att = source->FindAttachment(key);
+            if (!att) continue;
+            if (auto existing = target.KeyForSource(att->m_source)) {
+                copy->m_attachments.push_back(*existing);
+                continue;
+            }
+            clone = att->Clone();
+        }
+        CNoteAttatch* added = clone.get();
+        target.AddAttachment(std::move(clone));
+        copy->m_attachments.push_back(added->Key());
+    }
+    return copy;
+}
+
+void CNote::CountAttachmentUse() const {
+    CTesselyDoc* doc = Document();
+    if (!doc) return;
+    for (const auto& key : m_attachments) {
+        if (CNoteAttatch* att = doc->FindAttachment(key)) ++att->m_refCount;
+    }
+}
+
+bool CNote::StopImport() {
+    SetImportState(kCancelRequested);
+    if (m_importTask) {
+        m_importTask->RequestCancel();
+        m_importTask->Wait();
+        m_importTask.reset();
+    }
+    SetImportState(kNormal);
+    return true;
+}
+
+namespace {
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool Contains(std::string_view haystack, const std::string& lowerNeedle) {
+    return Lower(haystack).find(lowerNeedle) != std::string::npos;
+}
+}  // namespace
+
+bool CNote::MatchKeywords(const std::vector<std::string>& keywords, bool inTitle,
+                          bool inRemark) const {
+    bool titles = inTitle || !inRemark;
+    bool remarks = inRemark || !inTitle;
+    for (const auto& keyword : keywords) {
+        if (keyword.empty()) continue;
+        std::string needle = Lower(keyword);
+        if (titles && Contains(m_title, needle)) return true;
+        if (remarks && Contains(m_remark, needle)) return true;
+    }
+    if (inTitle || inRemark) return false;
+    // Content is searched as text up to its first zero byte.
+    const char* begin = m_content.data();
+    const char* end = std::find(begin, begin + m_content.size(), '\0');
+    std::string content = Lower(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    for (const auto& keyword : keywords) {
+        if (!keyword.empty() && content.find(Lower(keyword)) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void CNote::Read(ArchiveReader& ar, int schema) {
+    SetDocument(ar.Document());
+    m_strExt = ar.ReadString();
+    m_title = ar.ReadString();
+    m_date = ar.ReadDword();
+    m_storage = ar.ReadLong();
+    m_sourceType = ar.ReadLong();
+    m_source = ar.ReadString();
+    std::int32_t state = ar.ReadLong();
+    // Queued and failed notes come back scheduled, so that they are imported again;
+    // any other state no thread will ever change is normal.
+    SetImportState(state == kQueued || state == kFailed || state == kScheduled ? kScheduled
+                                                                                : kNormal);
+    if (schema >= 2) {
+        m_id = ar.ReadDword();
+    } else if (Document()) {
+        m_id = Document()->NewNoteId();
+    }
+    if (schema >= 3) {
+        m_position = ar.ReadLong();
+        m_reserved = ar.ReadLong();
+        m_remark = ar.ReadString();
+    }
+    m_content = ar.ReadByteArray();
+    m_attachments = ar.ReadStringArray();
+}
+
+void CNote::Write(ArchiveWriter& ar) const {
+    ar.WriteString(m_strExt);
+    ar.WriteString(m_title);
+    ar.WriteDword(m_date);
+    ar.WriteLong(m_storage);
+    ar.WriteLong(m_sourceType);
+    ar.WriteString(m_source);
+    std::int32_t state = GetImportState();
+    ar.WriteLong(state == kQueued || state == kFailed || state == kScheduled ? state : kNormal);
+    ar.WriteDword(m_id);
+    ar.WriteLong(m_position);
+    ar.WriteLong(m_reserved);
+    ar.WriteString(m_remark);
+    ar.WriteByteArray(m_content);
+    ar.WriteStringArray(m_attachments);
+}
+
+}  // namespace tessely

@@ -1,0 +1,96 @@
+#include "model/FileUtil.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "model/ArchiveError.h"
+#include "model/ByteIO.h"
+
+namespace tessely {
+
+bool ReadWholeFile(const std::string& path, std::vector<char>& data, std::string& error,
+                   std::uint64_t maxBytes) {
+    data.clear();
+    FileSource source;
+    if (!source.Open(path)) {
+        error = path + ": " + source.ErrorText();
+        return false;
+    }
+    if (source.Size() > maxBytes) {
+        error = path + ": the file is larger than " + std::to_string(maxBytes) + " bytes";
+        return false;
+    }
+    try {
+        data.resize(source.Size());
+        data.resize(source.Read(data.data(), data.size()));
+    } catch (const std::exception& e) {
+        data.clear();
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+std::string FolderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+}  // namespace
+
+bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&)>& write,
+                     std::string& error, unsigned mode) {
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode)) {
+            error = path + ": is a folder";
+            return false;
+        }
+        mode = old.st_mode & 07777;
+    }
+    std::string temp = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        error = path + ": cannot create a file in " + FolderOf(path) + ": " + std::strerror(errno);
+        return false;
+    }
+    auto fail = [&](const std::string& what) {
+        error = path + ": " + what;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    };
+    try {
+        FdSink sink(fd);
+        write(sink);
+        sink.Flush();
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    if (::fchmod(fd, mode) != 0) return fail(std::strerror(errno));
+    if (::fsync(fd) != 0) return fail(std::string("cannot flush to disk: ") + std::strerror(errno));
+    if (::close(fd) != 0) {
+        error = path + ": " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        error = path + ": cannot replace the file: " + std::strerror(errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+}  // namespace tessely

@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tessely {
+
+class ByteSink;
+
+// Reads a whole file into data. False with error set when it cannot be read
+// or holds more than maxBytes.
+bool ReadWholeFile(const std::string& path, std::vector<char>& data, std::string& error,
+                   std::uint64_t maxBytes = UINT64_MAX);
+
+// Writes a file so that a crash, a kill or a full disk leaves the old file whole:
+// the bytes go to a temporary file in the same folder, which is flushed to disk and
+// renamed over the old one. The new file takes the old one's permissions, or mode.
+// False with error set on any failure; the temporary file is then removed.
+bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&)>& write,
+                     std::string& error, unsigned mode = 0644);
+
+}  // namespace tessely
