@@ -11,6 +11,7 @@
 #include "cli/CliOptions.h"
 #include "cli/NotebookDump.h"
 #include "model/ByteIO.h"
+#include "model/CategoryPath.h"
 #include "model/CTesselyDoc.h"
 #include "model/FileUtil.h"
 
@@ -26,6 +27,8 @@ const char kUsageText[] =
     "  dump FILE.tsl [--password PW]         print the notebook as JSON\n"
     "  cat FILE.tsl ID [--password PW]       write the content of note ID to stdout\n"
     "  save FILE.tsl OUT.tsl [--password PW] write the notebook in the current format\n"
+    "  add FILE.tsl TITLE [--category PATH] [--ext EXT] [--file PATH] [--password PW]\n"
+    "                                        add a note from a file or stdin; prints its ID\n"
     "  protect FILE.tsl --mode 0|1|2 [--password NEW] [--old-password OLD]\n"
     "                                        set, change or remove the protection\n"
     "exit codes: 0 success, 1 usage error, 2 unreadable or malformed file,\n"
@@ -116,6 +119,40 @@ int CmdSave(const CliArgs& args) {
     return SaveNotebook(doc, args.positional[1]);
 }
 
+bool ReadStdin(std::vector<char>& data) {
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        data.insert(data.end(), buffer, buffer + got);
+    }
+    return !std::ferror(stdin);
+}
+
+int CmdAdd(const CliArgs& args) {
+    if (args.positional.size() != 2) return Usage("add takes a file name and a title");
+    const std::string& path = args.positional[0];
+    CTesselyDoc doc;
+    if (int rc = OpenNotebook(path, args, doc)) return rc;
+    if (doc.Protection().IsWriteProtected()) {
+        return Fail(kPassword, path + ": the notebook is write-protected");
+    }
+    std::vector<char> content;
+    std::string error;
+    if (auto file = args.Option("file")) {
+        if (!ReadWholeFile(*file, content, error)) return Fail(kBadFile, error);
+    } else if (!ReadStdin(content)) {
+        return Fail(kBadFile, "cannot read the note from stdin");
+    }
+    CNoteCata* category = FindOrCreateCategory(*doc.Root(), args.Option("category").value_or(""));
+    if (!category) return Fail(kBadFile, "cannot make the category");
+    CNote* note = category->NewNote(category->UniqueTitle(args.positional[1]));
+    note->m_strExt = args.Option("ext").value_or("htm");
+    note->m_content = std::move(content);
+    if (int rc = SaveNotebook(doc, path)) return rc;
+    std::cout << note->m_id << "\n";
+    return kOk;
+}
+
 int CmdProtect(const CliArgs& args) {
     if (args.positional.size() != 1) return Usage("protect takes one file name");
     auto modeText = args.Option("mode");
@@ -167,6 +204,7 @@ int main(int argc, char** argv) {
         {"dump", {"password"}, {}, CmdDump},
         {"cat", {"password"}, {}, CmdCat},
         {"save", {"password"}, {}, CmdSave},
+        {"add", {"category", "ext", "file", "password"}, {}, CmdAdd},
         {"protect", {"mode", "password", "old-password"}, {}, CmdProtect},
     };
     for (const auto& c : commands) {

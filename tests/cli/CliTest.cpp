@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "model/ByteIO.h"
+#include "model/CTesselyDoc.h"
+#include "model/FileUtil.h"
+#include "support/LegacyWriter.h"
+#include "support/SampleNotebook.h"
+#include "support/TempDir.h"
+
+using namespace tessely;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+namespace {
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class Cli : public ::testing::Test {
+protected:
+    Result Run(const std::vector<std::string>& args, const std::string& input = "") {
+        std::string cmd = Quote(std::string(TESSELY_BUILD_DIR) + "/tessely-cli");
+        for (const auto& a : args) cmd += " " + Quote(a);
+        WriteFileBytes(m_dir.File("stdin"), input);
+        cmd += " <" + Quote(m_dir.File("stdin")) + " >" + Quote(m_dir.File("stdout")) + " 2>" +
+               Quote(m_dir.File("stderr"));
+        int status = std::system(cmd.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(m_dir.File("stdout")),
+                ReadFileBytes(m_dir.File("stderr"))};
+    }
+    std::string Sample(int version = 3) {
+        std::string path = m_dir.File("sample" + std::to_string(version) + ".tsl");
+        WriteFileBytes(path, test::WriteNotebookVersion(*test::MakeSampleNotebook(), version));
+        return path;
+    }
+    TempDir m_dir;
+};
+
+}  // namespace
+
+TEST_F(Cli, NewWritesTheEmptyNotebook) {
+    std::string path = m_dir.File("new.tsl");
+    Result r = Run({"new", path});
+    EXPECT_EQ(r.code, 0) << r.err;
+    CTesselyDoc empty;
+    MemorySink sink;
+    empty.Write(sink);
+    EXPECT_EQ(ReadFileBytes(path), sink.Bytes());
+}
+
+TEST_F(Cli, DumpShowsEveryFieldAndHexForLegacyText) {
+    Result r = Run({"dump", Sample(2)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* expected : {
+             "\"version\": 2", "\"id_counter\": 6", "\"texts\": [\n    \"first text\"",
+             "\"cipher\": \"0102030405060708\"", "\"password_length\": 5",
+             "\"title\": {\n", "\"hex\": \"c47066656c\"", "\"key\": \"tslpic.gif\"",
+             "\"source\": \"http://example.invalid/pic.gif\"", "\"size\": 8",
+             "\"attachments\": [\n", "\"state\": 6", "\"source_type\": 1", "\"date\": 1234567"}) {
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+    }
+    // Notes sorted by title bytes: "Failed" < "Importing" < "Queued".
+    EXPECT_LT(r.out.find("\"Failed\""), r.out.find("\"Importing\""));
+    EXPECT_LT(r.out.find("\"Importing\""), r.out.find("\"Queued\""));
+}
+
+TEST_F(Cli, CatWritesContentBytes) {
+    std::string path = Sample();
+    CTesselyDoc doc;
+    FileSource source;
+    ASSERT_TRUE(source.Open(path));
+    ASSERT_TRUE(doc.Read(source));
+    const CNote* legacy = doc.Root()->FindNote("\xC4pfel");
+    Result r = Run({"cat", path, std::to_string(legacy->m_id)});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, std::string("a\0b", 3));
+}
+
+TEST_F(Cli, SaveConvertsOldFilesToTheCurrentFormat) {
+    std::string out = m_dir.File("out.tsl");
+    ASSERT_EQ(Run({"save", Sample(1), out}).code, 0);
+    Result r = Run({"dump", out});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("\"version\": 3"), std::string::npos);
+}
+
+TEST_F(Cli, AddFilesANoteAndPrintsItsId) {
+    std::string path = m_dir.File("add.tsl");
+    ASSERT_EQ(Run({"new", path}).code, 0);
+    Result r = Run({"add", path, "Hello", "--category", "A/B"}, "<p>hi</p>");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "2\n");
+    Result cat = Run({"cat", path, "2"});
+    EXPECT_EQ(cat.out, "<p>hi</p>");
+}
+
+TEST_F(Cli, ExitCodes) {
+    std::string sample = Sample();
+    std::string garbage = m_dir.File("garbage.tsl");
+    WriteFileBytes(garbage, std::string("\x11TSLFILEVERSION:03\x01\x00\x00\x00\xFF\xFF", 24));
+    std::string locked = m_dir.File("locked.tsl");
+    {
+        auto doc = test::MakeSampleNotebook();
+        doc->Protection().SetPassword("pw", CDocProtected::kOpenProtected);
+        WriteFileBytes(locked, test::WriteNotebookVersion(*doc, 3));
+    }
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    } cases[] = {
+        {{}, 1},
+        {{"frobnicate"}, 1},
+        {{"dump"}, 1},
+        {{"dump", sample, "--bogus"}, 1},
+        {{"cat", sample, "12x"}, 1},
+        {{"dump", m_dir.File("missing.tsl")}, 2},
+        {{"dump", garbage}, 2},
+        {{"dump", m_dir.Path()}, 2},
+        {{"dump", locked}, 3},
+        {{"dump", locked, "--password", "wrong"}, 3},
+        {{"dump", locked, "--password", "pw"}, 0},
+        {{"cat", sample, "999"}, 4},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        Result r = Run(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.code != 0) EXPECT_TRUE(r.out.empty());
+        if (c.code == 2) EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST_F(Cli, SaveOverAnUnwritableTargetKeepsTheOldFile) {
+    std::string sample = Sample();
+    // A target inside a missing folder cannot be written.
+    Result r = Run({"save", sample, m_dir.File("no/such/folder/out.tsl")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("out.tsl"), std::string::npos);
+}
