@@ -1,11 +1,13 @@
 #include "model/CTesselyDoc.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "model/ArchiveReader.h"
 #include "model/ArchiveWriter.h"
+#include "model/FileUtil.h"
 
 namespace tessely {
 
@@ -278,12 +280,150 @@ void CTesselyDoc::PurgeAttachments() {
 
 void CTesselyDoc::OnNoteDeleted(CNote* note) {
     std::erase(m_importList, note);
+    if (m_tree) m_tree->DropNoteItems(note, false);
 }
 
 void CTesselyDoc::SetModifiedFlag(bool modified) {
     // A write-protected notebook refuses changes, so it never becomes modified.
     if (modified && m_protection && m_protection->IsWriteProtected()) return;
+    MarkModifiedAlways(modified);
+}
+
+void CTesselyDoc::MarkModifiedAlways(bool modified) {
+    if (m_modified == modified) return;
     m_modified = modified;
+    UpdateTitle();
+}
+
+void CTesselyDoc::UpdateTitle() {
+    if (m_window) m_window->TitleChanged(Title());
+}
+
+std::string CTesselyDoc::BaseTitle() const {
+    if (m_pathName.empty()) return "NewTSL";
+    std::string title = m_pathName.substr(m_pathName.rfind('/') + 1);
+    if (auto dot = title.rfind('.'); dot != std::string::npos) title.resize(dot);
+    return title;
+}
+
+std::string CTesselyDoc::Title() const { return m_modified ? BaseTitle() + " *" : BaseTitle(); }
+
+namespace {
+bool HasNotebookExtension(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos || name.size() - dot != 4) return false;
+    std::string ext = name.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".tsl";
+}
+}  // namespace
+
+bool CTesselyDoc::OnOpenDocument(const std::string& path, PasswordPrompt* prompt) {
+    if (!HasNotebookExtension(path)) {
+        Messages().ShowMessage(msg::kWrongExtension);
+        return false;
+    }
+    FileSource source;
+    bool read = source.Open(path);
+    if (!read) {
+        m_errorText = path + ": " + source.ErrorText();
+    } else if (!Read(source)) {
+        m_errorText = path + ": " + m_errorText;
+        read = false;
+    }
+    if (!read) {
+        Messages().ShowMessage(msg::kGenericFailure);
+        return false;
+    }
+    if (m_protection->IsOpenProtected() && (!prompt || !prompt->AskToOpen(*m_protection))) {
+        OnNewDocument();
+        return false;
+    }
+    m_pathName = path;
+    m_modified = false;
+    UpdateTitle();
+    return true;
+}
+
+bool CTesselyDoc::OnSaveDocument(const std::string& path) {
+    if (m_window) m_window->StoreEditedNote();
+    std::string error;
+    if (!AtomicWriteFile(path, [this](ByteSink& sink) { Write(sink); }, error)) {
+        m_errorText = error;
+        Messages().ShowMessage(msg::kGenericFailure);
+        return false;
+    }
+    m_pathName = path;
+    m_modified = false;
+    UpdateTitle();
+    return true;
+}
+
+bool CTesselyDoc::SaveModified() {
+    if (!m_modified) return true;
+    switch (Messages().ShowMessage(msg::kAskToSave, MessageButtons::YesNoCancel,
+                                   {BaseTitle()})) {
+        case MessageAnswer::Yes: {
+            std::string path = m_pathName;
+            if (path.empty() && !(m_window && m_window->ChooseSavePath(path))) return false;
+            return OnSaveDocument(path);
+        }
+        case MessageAnswer::No: return true;
+        default: return false;
+    }
+}
+
+bool CTesselyDoc::StopAllImports() {
+    for (CNote* note : std::vector<CNote*>(m_importList)) {
+        if (note->GetImportState() == CNote::kImporting) note->StopImport();
+    }
+    return true;
+}
+
+bool CTesselyDoc::CanCloseFrame() {
+    PurgeAttachments();
+    if (m_runningImports > 0) {
+        if (Messages().ShowMessage(msg::kImportsRunning, MessageButtons::YesNo) != MessageAnswer::Yes) {
+            return false;
+        }
+        for (CNote* note : m_importList) {
+            if (note->GetImportState() == CNote::kQueued) note->SetImportState(CNote::kScheduled);
+        }
+        while (!StopAllImports()) {
+            MessageAnswer answer =
+                Messages().ShowMessage(msg::kImportsWontStop, MessageButtons::AbortRetryIgnore);
+            if (answer == MessageAnswer::Abort) return false;
+            if (answer == MessageAnswer::Ignore) break;
+        }
+    }
+    // Finished imports count until their end message has been handled.
+    if (m_runningImports > 0) return false;
+    return SaveModified();
+}
+
+void CTesselyDoc::DeleteItem(CNoteItem* item) {
+    if (item->GetKind() == CNoteItem::kNote) {
+        auto* note = static_cast<CNote*>(item);
+        if (m_tree) m_tree->DropNoteItems(note, true);
+        if (m_list) m_list->RemoveRow(note);
+        note->DeleteSelf();
+    } else if (item->GetKind() == CNoteItem::kCategory) {
+        auto* category = static_cast<CNoteCata*>(item);
+        if (m_tree) m_tree->RemoveCategoryItems(category);
+        if (m_list) m_list->RemoveRow(category);
+        category->DeleteSelf();
+    }
+    SetModifiedFlag(true);
+}
+
+void CTesselyDoc::RefreshNote(CNote* note) {
+    if (m_window) m_window->NoteStateChanged(note);
+}
+
+CNoteCata* CTesselyDoc::TargetCategory() {
+    CNoteCata* target = m_tree ? m_tree->CurrentTargetCategory() : nullptr;
+    return target ? target : m_root.get();
 }
 
 }  // namespace tessely

@@ -12,7 +12,9 @@
 #include "model/CNoteAttatch.h"
 #include "model/CNoteCata.h"
 #include "model/CTslDocInfo.h"
+#include "model/DocumentViews.h"
 #include "model/MessageSink.h"
+#include "model/PasswordPrompt.h"
 
 namespace tessely {
 
@@ -32,6 +34,20 @@ public:
 
     // Empty notebook: root category, protection record, attachment map.
     void OnNewDocument();
+    // Opens a ".tsl" file; an opening-protected notebook needs prompt to succeed.
+    // Failures are shown (33085 wrong extension, 33049 unreadable) and give false.
+    bool OnOpenDocument(const std::string& path, PasswordPrompt* prompt);
+    // Saves so that a failure leaves the old file whole; 33049 and false on failure.
+    bool OnSaveDocument(const std::string& path);
+    const std::string& PathName() const { return m_pathName; }
+    // The file name without folder and extension ("NewTSL" before the first save),
+    // with " *" while modified.
+    std::string Title() const;
+    // Before a window closes: purge, stop running imports, ask to save.
+    bool CanCloseFrame();
+    // Asks whether to save a modified notebook; false when the user cancels or the
+    // save fails.
+    bool SaveModified();
 
     // Reads a whole notebook. On failure the document is empty again and
     // ErrorText() names the problem; nothing half-read is kept.
@@ -69,7 +85,24 @@ public:
     std::vector<CNote*>& ImportList() { return m_importList; }
 
     bool IsModified() const { return m_modified; }
+    // Ignores a request to set the flag while the notebook is write-protected.
     void SetModifiedFlag(bool modified = true);
+    // Sets the flag even under write protection: used after the protection changed.
+    void MarkModifiedAlways(bool modified = true);
+
+    // Views.
+    void SetTreeView(TreeViewLink* view) { m_tree = view; }
+    void SetListView(ListViewLink* view) { m_list = view; }
+    void SetWindow(NotebookWindowLink* window) { m_window = window; }
+    // Removes a note or category with its items in the views, and marks the change.
+    void DeleteItem(CNoteItem* item);
+    void RefreshNote(CNote* note);
+    CNoteCata* TargetCategory();
+
+    // Imports started whose end has not been handled yet.
+    int m_runningImports = 0;
+    // Stops every running import; true when all stopped.
+    bool StopAllImports();
 
     MessageSink& Messages() const { return *m_messages; }
     void SetMessageSink(MessageSink* sink);
@@ -79,6 +112,8 @@ public:
 
 private:
     void Reset();
+    void UpdateTitle();
+    std::string BaseTitle() const;
     void ReadBody(ArchiveReader& ar);
     void ReadAttachmentEntries(ArchiveReader& ar);
     void AfterLoad();
@@ -95,7 +130,11 @@ private:
     int m_fileVersion = 3;
     std::vector<CNote*> m_importList;
     bool m_modified = false;
+    std::string m_pathName;
     std::string m_errorText;
+    TreeViewLink* m_tree = nullptr;
+    ListViewLink* m_list = nullptr;
+    NotebookWindowLink* m_window = nullptr;
     SilentMessageSink m_silent;
     MessageSink* m_messages = &m_silent;
 };

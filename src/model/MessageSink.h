@@ -2,32 +2,47 @@
 // How the model tells the user something: a message by its number in the language
 // resources. The GUI shows a message box; the command-line tool prints the text.
 
+#include <string>
+#include <vector>
+
 namespace tessely {
 
-enum class MessageButtons { Ok, YesNo, AbortRetryIgnore };
+enum class MessageButtons { Ok, YesNo, YesNoCancel, AbortRetryIgnore };
 enum class MessageAnswer { Ok, Yes, No, Abort, Retry, Ignore, Cancel };
 
 // Frequently used message numbers.
 namespace msg {
-constexpr int kGenericFailure = 33049;
 constexpr int kNameTaken = 33017;
+constexpr int kWrongPassword = 33027;
+constexpr int kEmptyPassword = 33028;
+constexpr int kPasswordsDiffer = 33029;
+constexpr int kGenericFailure = 33049;
 constexpr int kWriteProtected = 33076;
 constexpr int kWrongExtension = 33085;
+constexpr int kImportsRunning = 33087;
+constexpr int kImportsWontStop = 33088;
+constexpr int kChooseProtection = 33246;
+// "Save the changes to %s?" asked before a modified notebook closes.
+constexpr int kAskToSave = 33260;
 }  // namespace msg
 
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
-    // Refusals and failures use Ok with an exclamation icon; questions use the other buttons.
-    virtual MessageAnswer ShowMessage(int stringId, MessageButtons buttons = MessageButtons::Ok) = 0;
+    // Refusals and failures use Ok with an exclamation icon; questions use the other
+    // buttons. args fill the text's printf-style conversions, as strings.
+    virtual MessageAnswer ShowMessage(int stringId, MessageButtons buttons = MessageButtons::Ok,
+                                      const std::vector<std::string>& args = {}) = 0;
 };
 
 // Answers every question with its safe choice and shows nothing.
 class SilentMessageSink : public MessageSink {
 public:
-    MessageAnswer ShowMessage(int, MessageButtons buttons) override {
+    MessageAnswer ShowMessage(int, MessageButtons buttons,
+                              const std::vector<std::string>&) override {
         switch (buttons) {
             case MessageButtons::YesNo: return MessageAnswer::No;
+            case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
             case MessageButtons::AbortRetryIgnore: return MessageAnswer::Abort;
             default: return MessageAnswer::Ok;
         }

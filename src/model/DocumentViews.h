@@ -1,0 +1,41 @@
+#pragma once
+// What the document needs of the windows that show it. The views implement these;
+// tests fake them. Each pointer the document holds may be null (no such view yet).
+
+#include <string>
+
+namespace tessely {
+
+class CNote;
+class CNoteCata;
+class CNoteItem;
+
+class TreeViewLink {
+public:
+    virtual ~TreeViewLink() = default;
+    // Drops the note's items from the date and import groups, and its place in the
+    // category hierarchy too when withHierarchyItem is set.
+    virtual void DropNoteItems(CNote* note, bool withHierarchyItem) = 0;
+    virtual void RemoveCategoryItems(CNoteCata* category) = 0;
+    // The category new notes go to: the selected one, or the root.
+    virtual CNoteCata* CurrentTargetCategory() = 0;
+};
+
+class ListViewLink {
+public:
+    virtual ~ListViewLink() = default;
+    virtual void RemoveRow(CNoteItem* item) = 0;
+};
+
+class NotebookWindowLink {
+public:
+    virtual ~NotebookWindowLink() = default;
+    // Puts the note being edited back into its note before the notebook is saved.
+    virtual void StoreEditedNote() = 0;
+    virtual void NoteStateChanged(CNote* note) = 0;
+    virtual void TitleChanged(const std::string& title) = 0;
+    // Asks where to save a notebook that has no file yet; false when cancelled.
+    virtual bool ChooseSavePath(std::string& path) = 0;
+};
+
+}  // namespace tessely

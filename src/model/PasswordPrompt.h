@@ -1,0 +1,17 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace tessely {
+
+class CDocProtected;
+
+// Asks the user for a notebook's password; the GUI shows the password dialog.
+class PasswordPrompt {
+public:
+    virtual ~PasswordPrompt() = default;
+    // True when the user proved the password (the dialog closed with OK).
+    virtual bool AskToOpen(CDocProtected& protection) = 0;
+};
+
+}  // namespace tessely

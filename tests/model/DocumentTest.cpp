@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "model/ArchiveError.h"
+#include "model/ByteIO.h"
+#include "model/CTesselyDoc.h"
+#include "model/FileUtil.h"
+#include "support/Fakes.h"
+#include "support/SampleNotebook.h"
+#include "support/TempDir.h"
+
+using namespace tessely;
+using test::ReadFileBytes;
+
+namespace {
+
+class Document : public ::testing::Test {
+protected:
+    Document() {
+        doc.SetMessageSink(&messages);
+        doc.SetTreeView(&views);
+        doc.SetListView(&views);
+        doc.SetWindow(&views);
+    }
+    std::string SaveSample(const std::string& name) {
+        auto sample = test::MakeSampleNotebook();
+        std::string path = dir.File(name);
+        EXPECT_TRUE(sample->OnSaveDocument(path));
+        return path;
+    }
+    test::TempDir dir;
+    test::RecordingMessages messages;
+    test::FakeViews views;
+    CTesselyDoc doc;
+};
+
+class FixedPassword : public PasswordPrompt {
+public:
+    explicit FixedPassword(std::string pw) : m_pw(std::move(pw)) {}
+    bool AskToOpen(CDocProtected& p) override { return p.CheckPassword(m_pw); }
+
+private:
+    std::string m_pw;
+};
+
+}  // namespace
+
+TEST_F(Document, TitleFollowsPathAndModifiedFlag) {
+    EXPECT_EQ(doc.Title(), "NewTSL");
+    doc.SetModifiedFlag(true);
+    EXPECT_EQ(doc.Title(), "NewTSL *");
+    EXPECT_EQ(views.titles.back(), "NewTSL *");
+    ASSERT_TRUE(doc.OnSaveDocument(dir.File("Notes.tsl")));
+    EXPECT_EQ(doc.Title(), "Notes");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(views.events.front(), "store");
+
+    std::filesystem::create_directory(dir.File("a.b"));
+    ASSERT_TRUE(doc.OnSaveDocument(dir.File("a.b/notes")));
+    EXPECT_EQ(doc.Title(), "notes");
+}
+
+TEST_F(Document, WriteProtectionKeepsTheNotebookUnmodified) {
+    doc.Protection().SetPassword("pw", CDocProtected::kWriteProtected);
+    doc.SetModifiedFlag(true);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.Title(), "NewTSL");
+    EXPECT_TRUE(views.titles.empty());
+    doc.MarkModifiedAlways(true);
+    EXPECT_TRUE(doc.IsModified());
+    doc.SetModifiedFlag(false);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(Document, OpenChecksExtensionAndPassword) {
+    std::string path = SaveSample("Upper.TSL");
+    EXPECT_TRUE(doc.OnOpenDocument(path, nullptr));
+    EXPECT_EQ(doc.Title(), "Upper");
+    EXPECT_EQ(doc.Root()->CountNotes(), 5u);
+
+    std::filesystem::copy_file(path, dir.File("notes.txt"));
+    CTesselyDoc other;
+    other.SetMessageSink(&messages);
+    EXPECT_FALSE(other.OnOpenDocument(dir.File("notes.txt"), nullptr));
+    EXPECT_EQ(messages.shown.back(), msg::kWrongExtension);
+    EXPECT_FALSE(other.OnOpenDocument(dir.File("missing.tsl"), nullptr));
+    EXPECT_EQ(messages.shown.back(), msg::kGenericFailure);
+
+    doc.Protection().SetPassword("pw", CDocProtected::kOpenProtected);
+    ASSERT_TRUE(doc.OnSaveDocument(dir.File("locked.tsl")));
+    FixedPassword wrong("nope"), right("pw");
+    EXPECT_FALSE(other.OnOpenDocument(dir.File("locked.tsl"), &wrong));
+    EXPECT_EQ(other.Root()->CountNotes(), 0u);
+    EXPECT_FALSE(other.OnOpenDocument(dir.File("locked.tsl"), nullptr));
+    EXPECT_TRUE(other.OnOpenDocument(dir.File("locked.tsl"), &right));
+    EXPECT_EQ(other.Root()->CountNotes(), 5u);
+}
+
+TEST_F(Document, FailedSaveLeavesTheOldFileWhole) {
+    std::string path = SaveSample("keep.tsl");
+    std::string before = ReadFileBytes(path);
+    std::string error;
+    // A disk that fills half-way: the writer fails after some bytes.
+    bool ok = AtomicWriteFile(
+        path,
+        [](ByteSink& sink) {
+            sink.Write("partial", 7);
+            throw IoError("No space left on device");
+        },
+        error);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("No space left"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(path), before);
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+    // A target that cannot be replaced (a folder of that name) fails with 33049.
+    std::filesystem::create_directory(dir.File("folder.tsl"));
+    EXPECT_FALSE(doc.OnSaveDocument(dir.File("folder.tsl")));
+    EXPECT_EQ(messages.shown.back(), msg::kGenericFailure);
+    EXPECT_FALSE(doc.OnSaveDocument(dir.File("no/such/folder.tsl")));
+
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_exec);
+        EXPECT_FALSE(doc.OnSaveDocument(path));
+        EXPECT_EQ(ReadFileBytes(path), before);
+    }
+}
+
+TEST_F(Document, KilledSaveNeverCorruptsTheNotebook) {
+    std::string path = SaveSample("killed.tsl");
+    std::string before = ReadFileBytes(path);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string error;
+        AtomicWriteFile(
+            path,
+            [](ByteSink& sink) {
+                std::string half(100000, 'x');
+                sink.Write(half.data(), half.size());
+                ::raise(SIGKILL);
+            },
+            error);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(ReadFileBytes(path), before);
+    CTesselyDoc again;
+    EXPECT_TRUE(again.OnOpenDocument(path, nullptr));
+}
+
+TEST_F(Document, AttachmentKeysAreSafeAndUnique) {
+    struct Case {
+        std::string name, key;
+    } cases[] = {
+        {"C:\\pics\\tslpic.gif", "tslpic.gif"},
+        {"D:\\other\\pic.gif", "tsl-1pic.gif"},
+        {"/home/u/pic.gif", "tsl-2pic.gif"},
+        {"a\r\nb.png", "tslab.png"},
+        {"x/../../etc/passwd", "tslpasswd"},
+        {"dir\\sub/..", "tsl.."},
+        {std::string("nul\0byte.css", 12), "tslnulbyte.css"},
+        {"", "tsl"},
+        {"-rf", "tsl-rf"},
+        {std::string(500, 'a') + ".html", "tsl" + std::string(100, 'a') + ".html"},
+        {"page." + std::string(40, 'e'), "tslpage." + std::string(40, 'e').substr(0, 92)},
+    };
+    std::vector<char> data = {'x'};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string key = doc.MakeAttachmentKey(c.name);
+        EXPECT_EQ(key, c.key);
+        EXPECT_EQ(key.find('/'), std::string::npos);
+        EXPECT_EQ(key.find('\0'), std::string::npos);
+        doc.NewAttachment(key, c.name, &data);
+    }
+    // Multi-byte text is never cut inside a character.
+    std::string accented;
+    for (int i = 0; i < 60; ++i) accented += "\xC3\xA9";
+    std::string key = doc.MakeAttachmentKey(accented + ".png");
+    EXPECT_EQ(key, "tsl" + accented.substr(0, 100) + ".png");
+}
+
+TEST_F(Document, PurgeDropsUnusedAttachments) {
+    std::vector<char> data = {'x'};
+    CNote* note = doc.Root()->NewNote("n");
+    std::string used = doc.MakeAttachmentKey("used.png");
+    doc.NewAttachment(used, "http://example.invalid/used.png", &data);
+    std::string unused = doc.MakeAttachmentKey("unused.png");
+    doc.NewAttachment(unused, "http://example.invalid/unused.png", &data);
+    note->m_attachments = {used};
+    doc.SetModifiedFlag(false);
+    doc.PurgeAttachments();
+    EXPECT_EQ(doc.Attachments().size(), 1u);
+    EXPECT_NE(doc.FindAttachment(used), nullptr);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(doc.KeyForSource("http://example.invalid/unused.png"));
+    EXPECT_EQ(doc.KeyForSource("http://example.invalid/used.png"), used);
+}
+
+TEST_F(Document, DeleteItemTellsTheViews) {
+    CNoteCata* c = doc.Root()->NewChild("c");
+    CNote* n = c->NewNote("n");
+    c->NewNote("m");
+    doc.DeleteItem(n);
+    EXPECT_EQ(views.events, (std::vector<std::string>{"drop+h n", "row n", "drop n"}));
+    EXPECT_TRUE(doc.IsModified());
+    views.events.clear();
+    doc.DeleteItem(c);
+    EXPECT_EQ(views.events, (std::vector<std::string>{"remove-cat c", "row c", "drop m"}));
+    EXPECT_EQ(doc.Root()->CountNotes(), 0u);
+}
+
+TEST_F(Document, CloseWaitsForRunningImportsToBeCounted) {
+    CNote* queued = doc.Root()->NewNote("q");
+    queued->SetImportState(CNote::kQueued);
+    doc.ImportList().push_back(queued);
+    doc.m_runningImports = 1;
+    messages.answers = {MessageAnswer::No};
+    EXPECT_FALSE(doc.CanCloseFrame());
+    EXPECT_EQ(queued->GetImportState(), CNote::kQueued);
+    messages.answers = {MessageAnswer::Yes};
+    EXPECT_FALSE(doc.CanCloseFrame());
+    EXPECT_EQ(queued->GetImportState(), CNote::kScheduled);
+    doc.m_runningImports = 0;  // the end message has been handled
+    doc.SetModifiedFlag(false);
+    EXPECT_TRUE(doc.CanCloseFrame());
+}
+
+TEST_F(Document, CloseAsksToSaveChanges) {
+    doc.Root()->NewNote("n");
+    doc.SetModifiedFlag(true);
+    messages.answers = {MessageAnswer::Cancel};
+    EXPECT_FALSE(doc.CanCloseFrame());
+    messages.answers = {MessageAnswer::Yes};
+    EXPECT_FALSE(doc.CanCloseFrame());  // no file yet and no path chosen
+    views.savePath = dir.File("chosen.tsl");
+    messages.answers = {MessageAnswer::Yes};
+    EXPECT_TRUE(doc.CanCloseFrame());
+    EXPECT_TRUE(std::filesystem::exists(views.savePath));
+    EXPECT_EQ(messages.lastArgs, std::vector<std::string>{"NewTSL"});
+}
