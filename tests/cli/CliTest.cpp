@@ -154,3 +154,56 @@ TEST_F(Cli, SaveOverAnUnwritableTargetKeepsTheOldFile) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("out.tsl"), std::string::npos);
 }
+
+TEST_F(Cli, ProtectSetsChangesAndRemovesThePassword) {
+    std::string path = m_dir.File("plain.tsl");
+    ASSERT_EQ(Run({"new", path}).code, 0);
+    struct Step {
+        std::vector<std::string> args;
+        int code;
+        std::string dumpPassword;  // password that must open the notebook afterwards
+        const char* mode;
+    } steps[] = {
+        {{"protect", path, "--mode", "2", "--password", "first"}, 0, "first", "\"mode\": 2"},
+        {{"protect", path, "--mode", "1", "--password", "second"}, 3, "first", "\"mode\": 2"},
+        {{"protect", path, "--mode", "1", "--password", "second", "--old-password", "wrong"}, 3,
+         "first", "\"mode\": 2"},
+        {{"protect", path, "--mode", "1", "--password", "second", "--old-password", "first"}, 0,
+         "", "\"mode\": 1"},
+        {{"protect", path, "--mode", "0"}, 3, "", "\"mode\": 1"},
+        {{"protect", path, "--mode", "0", "--old-password", "second"}, 0, "", "\"mode\": 0"},
+        {{"protect", path, "--mode", "3", "--password", "x"}, 1, "", "\"mode\": 0"},
+        {{"protect", path, "--mode", "2", "--password", std::string(21, 'p')}, 1, "", "\"mode\": 0"},
+    };
+    for (const auto& s : steps) {
+        std::string joined;
+        for (const auto& a : s.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        Result r = Run(s.args);
+        EXPECT_EQ(r.code, s.code) << r.err;
+        std::vector<std::string> dump = {"dump", path};
+        if (!s.dumpPassword.empty()) {
+            EXPECT_EQ(Run(dump).code, 3);
+            dump.insert(dump.end(), {"--password", s.dumpPassword});
+        }
+        Result d = Run(dump);
+        ASSERT_EQ(d.code, 0) << d.err;
+        EXPECT_NE(d.out.find(s.mode), std::string::npos);
+    }
+    Result r = Run({"dump", path});
+    EXPECT_NE(r.out.find("\"cipher\": \"\""), std::string::npos);
+    EXPECT_NE(r.out.find("\"password_length\": 0"), std::string::npos);
+}
+
+TEST_F(Cli, PasswordOpensCatAndSave) {
+    std::string path = m_dir.File("plain.tsl");
+    ASSERT_EQ(Run({"new", path}).code, 0);
+    ASSERT_EQ(Run({"add", path, "n"}, "first note").code, 0);
+    ASSERT_EQ(Run({"protect", path, "--mode", "2", "--password", "pw"}).code, 0);
+    EXPECT_EQ(Run({"cat", path, "2"}).code, 3);
+    EXPECT_EQ(Run({"save", path, m_dir.File("copy.tsl")}).code, 3);
+    EXPECT_EQ(Run({"save", path, m_dir.File("copy.tsl"), "--password", "pw"}).code, 0);
+    Result r = Run({"cat", m_dir.File("copy.tsl"), "2", "--password", "pw"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("first"), std::string::npos);
+}
