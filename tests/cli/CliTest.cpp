@@ -142,8 +142,12 @@ TEST_F(Cli, ExitCodes) {
         SCOPED_TRACE(joined);
         Result r = Run(c.args);
         EXPECT_EQ(r.code, c.code) << r.err;
-        if (c.code != 0) EXPECT_TRUE(r.out.empty());
-        if (c.code == 2) EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (c.code != 0) {
+            EXPECT_TRUE(r.out.empty());
+        }
+        if (c.code == 2) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
     }
 }
 

@@ -36,11 +36,6 @@ std::vector<const CNote*> NotesInFileOrder(const CNoteCata& category) {
     return notes;
 }
 
-bool IsEmpty(const CTesselyDoc& doc) {
-    return doc.Root()->Notes().empty() && doc.Root()->Children().empty() &&
-           doc.Attachments().empty() && doc.m_text1.empty() && !doc.Protection().HasPassword();
-}
-
 }  // namespace
 
 TEST(NotebookFile, EmptyNotebookIsTheKnown120Bytes) {

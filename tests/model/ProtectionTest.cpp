@@ -36,7 +36,9 @@ TEST(Protection, PasswordsAreStoredInWholeBlocksUnderTheFixedKey) {
         EXPECT_TRUE(p.SetPassword(c.password, CDocProtected::kOpenProtected));
         EXPECT_EQ(p.m_cipher.size(), c.cipherBytes);
         EXPECT_EQ(p.m_passwordLength, static_cast<std::int32_t>(c.password.size()));
-        if (!c.cipherHex.empty()) EXPECT_EQ(Hex(p.m_cipher), c.cipherHex);
+        if (!c.cipherHex.empty()) {
+            EXPECT_EQ(Hex(p.m_cipher), c.cipherHex);
+        }
         EXPECT_TRUE(p.CheckPassword(c.password));
         EXPECT_FALSE(p.CheckPassword(c.password + "x"));
         EXPECT_TRUE(p.IsOpenProtected());
