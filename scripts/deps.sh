@@ -3,7 +3,10 @@
 # Sourced by the other scripts; pass extra package names to tessely_install_deps.
 set -euo pipefail
 
-TESSELY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev)
+TESSELY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
+    libcurl4-openssl-dev ca-certificates
+    # Tests serve pages from 127.0.0.1, HTTPS included, with a certificate made by openssl.
+    libcpp-httplib-dev libssl-dev openssl)
 
 tessely_install_deps() {
     local wanted=("${TESSELY_BUILD_PACKAGES[@]}" "$@") missing=() pkg
