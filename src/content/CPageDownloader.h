@@ -74,11 +74,15 @@ public:
 
 private:
     bool Cancelled(const CNote* note) const;
+    // Waits the not-found pause; false when cancelled meanwhile.
+    bool Pause(const CNote* note) const;
 
     std::unique_ptr<HttpSession> m_session;
     DownloadSettings m_settings;
     std::atomic<bool> m_closed{false};
     bool m_fromCache = false;
+    // A proxy asked for credentials once: later requests send them at once.
+    bool m_proxyAskedForCredentials = false;
     int m_status = 0;
     int m_message = 0;
     std::function<void(std::uint64_t, std::uint64_t)> m_progress;

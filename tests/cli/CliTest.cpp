@@ -11,47 +11,15 @@
 #include "support/LegacyWriter.h"
 #include "support/SampleNotebook.h"
 #include "support/TempDir.h"
+#include "cli/CliFixture.h"
 
 using namespace tessely;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
+using test::Cli;
+using test::Result;
 
-namespace {
-
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-class Cli : public ::testing::Test {
-protected:
-    Result Run(const std::vector<std::string>& args, const std::string& input = "") {
-        std::string cmd = Quote(std::string(TESSELY_BUILD_DIR) + "/tessely-cli");
-        for (const auto& a : args) cmd += " " + Quote(a);
-        WriteFileBytes(m_dir.File("stdin"), input);
-        cmd += " <" + Quote(m_dir.File("stdin")) + " >" + Quote(m_dir.File("stdout")) + " 2>" +
-               Quote(m_dir.File("stderr"));
-        int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileBytes(m_dir.File("stdout")),
-                ReadFileBytes(m_dir.File("stderr"))};
-    }
-    std::string Sample(int version = 3) {
-        std::string path = m_dir.File("sample" + std::to_string(version) + ".tsl");
-        WriteFileBytes(path, test::WriteNotebookVersion(*test::MakeSampleNotebook(), version));
-        return path;
-    }
-    TempDir m_dir;
-};
-
-}  // namespace
 
 TEST_F(Cli, NewWritesTheEmptyNotebook) {
     std::string path = m_dir.File("new.tsl");

@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessely {
+
+class CNote;
+class CPageDownloader;
+
+struct CaptureSettings {
+    bool captureResources = true;  // pictures and other resources; style sheets always
+    // Makes the downloader of one fetching worker, for a web page; empty for a page
+    // read from disk, whose resources are read from beside it.
+    std::function<std::unique_ptr<CPageDownloader>()> makeDownloader;
+    // Resources fetched at the same time.
+    int parallelFetches = 4;
+    // Told as resources arrive: done so far and the number to fetch. Called from the
+    // fetching workers, one call at a time.
+    std::function<void(std::size_t done, std::size_t total)> progress;
+};
+
+// Makes a page note self-contained: each resource it refers to is fetched once (or
+// read from beside a local page), stored as an attachment, and the page rewritten to
+// its key; links become absolute addresses. bytes null means the note's own content.
+// Returns false only for a note that is not a page ("htm", "xml" or "xls").
+bool CaptureResources(CNote& note, const std::string& base, std::vector<char>* bytes,
+                      const CaptureSettings& settings);
+
+}  // namespace tessely

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/CliFixture.h"
+#include "content/TestHttpServer.h"
+
+using namespace tessely;
+using test::Cli;
+using test::ReadFileBytes;
+using test::Result;
+using test::TestHttpServer;
+
+namespace fs = std::filesystem;
+
+TEST_F(Cli, CaptureAndExportAWholePage) {
+    TestHttpServer server;
+    server.Serve("/site/index.html", 200, "text/html",
+                 "<html><head><title>Capture &amp; Keep</title><link rel=stylesheet "
+                 "href=\"s.css\"></head><body><img src=\"a.png\"></body></html>");
+    server.Serve("/site/s.css", 200, "text/css", "p{}");
+    server.Serve("/site/a.png", 200, "image/png", "PNG");
+    server.Serve("/gone.html", 404, "text/html", "");
+    server.Start();
+    std::string book = m_dir.File("book.tsl");
+    ASSERT_EQ(Run({"new", book}).code, 0);
+
+    Result r = Run({"capture", book, server.Url("/site/index.html"), "--category", "Web/Saved"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string id = r.out.substr(0, r.out.find('\n'));
+    Result dump = Run({"dump", book});
+    EXPECT_NE(dump.out.find("\"title\": \"Capture & Keep\""), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("\"name\": \"Saved\""), std::string::npos);
+    EXPECT_NE(dump.out.find("\"key\": \"tsla.png\""), std::string::npos);
+
+    std::string out = m_dir.File("export/page.htm");
+    fs::create_directory(m_dir.File("export"));
+    ASSERT_EQ(Run({"export", book, id, out}).code, 0);
+    std::string page = ReadFileBytes(out);
+    EXPECT_NE(page.find("src=\"page.files/tsla.png\""), std::string::npos) << page;
+    EXPECT_NE(page.find("href=\"page.files/tsls.css\""), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(m_dir.File("export/page.files/tsla.png")), "PNG");
+    EXPECT_EQ(ReadFileBytes(m_dir.File("export/page.files/tsls.css")), "p{}");
+
+    // A failed download exits 5, says why, and keeps the note to be imported again.
+    Result failed = Run({"capture", book, server.Url("/gone.html"), "--title", "Gone"});
+    EXPECT_EQ(failed.code, 5);
+    EXPECT_FALSE(failed.err.empty());
+    Result after = Run({"dump", book});
+    auto gone = after.out.find("\"title\": \"Gone\"");
+    ASSERT_NE(gone, std::string::npos);
+    EXPECT_NE(after.out.find("\"state\": 6", gone), std::string::npos);
+
+    // A link note downloads nothing.
+    Result link = Run({"capture", book, server.Url("/site/a.png"), "--link"});
+    EXPECT_EQ(link.code, 0);
+    EXPECT_EQ(server.RequestCount("/site/a.png"), 1);
+}
+
+TEST_F(Cli, CaptureALocalFileAndRefuseBadInput) {
+    fs::create_directories(m_dir.File("site"));
+    test::WriteFileBytes(m_dir.File("site/p.html"), "<title>Local Page</title><img src=\"i.gif\">");
+    test::WriteFileBytes(m_dir.File("site/i.gif"), "GIF");
+    std::string book = m_dir.File("book.tsl");
+    ASSERT_EQ(Run({"new", book}).code, 0);
+    Result r = Run({"capture", book, m_dir.File("site/p.html")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    Result dump = Run({"dump", book});
+    EXPECT_NE(dump.out.find("\"title\": \"Local Page\""), std::string::npos);
+    EXPECT_NE(dump.out.find("\"key\": \"tsli.gif\""), std::string::npos);
+
+    EXPECT_EQ(Run({"capture", book, m_dir.File("site/none.html")}).code, 2);
+    EXPECT_EQ(Run({"capture", book}).code, 1);
+    EXPECT_EQ(Run({"export", book, "99", m_dir.File("x.htm")}).code, 4);
+    EXPECT_EQ(Run({"export", book, "2", m_dir.File("no/such/x.htm")}).code, 2);
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "content/HtmlText.h"
+#include "content/NoteImporter.h"
+#include "content/ResourceCapture.h"
+#include "model/CTesselyDoc.h"
+#include "platform/CurlHttpSession.h"
+#include "support/TempDir.h"
+#include "TestHttpServer.h"
+
+using namespace tessely;
+using test::TestHttpServer;
+
+namespace {
+
+std::string Text(const std::vector<char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class Capture : public ::testing::Test {
+protected:
+    Capture() {
+        env.download.attemptCount = 2;
+        env.download.notFoundPauseMs = 1;
+        env.makeSession = [] { return MakeHttpSession(); };
+        env.messageText = [](int id) { return "message " + std::to_string(id); };
+    }
+    CNote* WebNote(const std::string& url) {
+        CNote* note = doc.Root()->NewNote(url);
+        note->m_source = url;
+        note->m_sourceType = kSourceWebPage;
+        return note;
+    }
+    std::string Data(const std::string& key) {
+        const CNoteAttatch* att = doc.FindAttachment(key);
+        return att ? Text(att->m_data) : "<missing " + key + ">";
+    }
+    TestHttpServer server;
+    ImportEnvironment env;
+    CTesselyDoc doc;
+};
+
+}  // namespace
+
+TEST_F(Capture, PageWithPicturesStyleSheetsAndLinks) {
+    server.Serve("/dir/page.html", 200, "text/html",
+                 "<html><head><title>The Page</title>"
+                 "<link rel=stylesheet href=\"style.css\"></head><body>"
+                 "<img src=\"pics/Photo.JPG\"><img src='pics/Photo.JPG'>"
+                 "<img src=\"img.php?id=1\"><img src=\"img.php?id=2\">"
+                 "<img src=\"missing.png\"><p>banana.png pics/Photo.JPGs</p>"
+                 "<a href=\"other.html\">next</a><a href=\"#top\">top</a></body></html>");
+    server.Serve("/dir/style.css", 200, "text/css", "body{}");
+    server.Serve("/dir/pics/Photo.JPG", 200, "image/jpeg", "JPEG");
+    server.Server().Get("/dir/img.php", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("image " + req.get_param_value("id"), "image/png");
+    });
+    server.Start();
+    CNote* note = WebNote(server.Url("/dir/page.html"));
+    ASSERT_TRUE(RunImport(*note, env)) << note->m_errorText;
+    EXPECT_EQ(note->m_strExt, "htm");
+    EXPECT_EQ(PageTitleOf(note->m_content), "The Page");
+    std::string page = Text(note->m_content);
+
+    EXPECT_EQ(server.RequestCount("/dir/pics/Photo.JPG"), 1);
+    ASSERT_EQ(note->m_attachments.size(), 5u);
+    EXPECT_EQ(note->m_attachments[0], note->m_attachments[1]);  // one picture used twice
+    EXPECT_EQ(Data("tslstyle.css"), "body{}");
+    EXPECT_EQ(Data("tslPhoto.JPG"), "JPEG");
+    std::set<std::string> phpData;
+    for (const auto& key : note->m_attachments) {
+        if (key.find("img.php") != std::string::npos) phpData.insert(Data(key));
+    }
+    EXPECT_EQ(phpData, (std::set<std::string>{"image 1", "image 2"}));
+
+    EXPECT_NE(page.find("href=\"tslstyle.css\""), std::string::npos) << page;
+    EXPECT_NE(page.find("<img src=\"tslPhoto.JPG\"><img src='tslPhoto.JPG'>"), std::string::npos);
+    EXPECT_NE(page.find("<img src=\"missing.png\">"), std::string::npos);
+    EXPECT_NE(page.find("banana.png pics/Photo.JPGs"), std::string::npos);
+    EXPECT_NE(page.find("href=\"" + server.Url("/dir/other.html") + "\""), std::string::npos);
+    EXPECT_NE(page.find("href=\"#top\""), std::string::npos);
+    EXPECT_EQ(page.find("@TESSELYLINKATTATCH@"), std::string::npos);
+    EXPECT_EQ(note->m_captureFlag, 1);
+
+    // A second page with the same picture reuses the attachment without a download.
+    server.Serve("/dir/again.html", 200, "text/html", "<img src=\"pics/Photo.JPG\"> again");
+    CNote* again = WebNote(server.Url("/dir/again.html"));
+    ASSERT_TRUE(RunImport(*again, env));
+    EXPECT_EQ(server.RequestCount("/dir/pics/Photo.JPG"), 1);
+    EXPECT_EQ(again->m_attachments, std::vector<std::string>{"tslPhoto.JPG"});
+}
+
+TEST_F(Capture, WithoutResourceCaptureOnlyStyleSheetsAreKept) {
+    server.Serve("/p.htm", 200, "text/html",
+                 "<link href=\"s.css\"><img src=\"i.png\"><?xml-stylesheet href=\"x.xsl\"?>");
+    server.Serve("/s.css", 200, "text/css", "css");
+    server.Serve("/i.png", 200, "image/png", "png");
+    server.Serve("/x.xsl", 200, "text/xsl", "xsl");
+    server.Start();
+    env.capture.captureResources = false;
+    CNote* note = WebNote(server.Url("/p.htm"));
+    ASSERT_TRUE(RunImport(*note, env));
+    EXPECT_EQ(note->m_attachments, (std::vector<std::string>{"tsls.css", "tslx.xsl"}));
+    EXPECT_EQ(server.RequestCount("/i.png"), 0);
+    EXPECT_NE(Text(note->m_content).find("<img src=\"i.png\">"), std::string::npos);
+}
+
+TEST_F(Capture, Utf16PageStaysUtf16) {
+    server.Serve("/u.htm", 200, "text/html",
+                 Utf8ToUtf16LePage("<title>\xC3\xA9t\xC3\xA9</title><img src=\"a.png\">"));
+    server.Serve("/a.png", 200, "image/png", "png");
+    server.Start();
+    CNote* note = WebNote(server.Url("/u.htm"));
+    ASSERT_TRUE(RunImport(*note, env));
+    std::string bytes = Text(note->m_content);
+    ASSERT_TRUE(IsUtf16LePage(bytes));
+    EXPECT_EQ(Utf16LePageToUtf8(std::string_view(bytes).substr(2)),
+              "<title>\xC3\xA9t\xC3\xA9</title><img src=\"tsla.png\">");
+    EXPECT_EQ(PageTitleOf(note->m_content), "\xC3\xA9t\xC3\xA9");
+}
+
+TEST_F(Capture, RedirectsNeverReachLocalFiles) {
+    server.Serve("/p.htm", 200, "text/html", "<img src=\"r.png\"><img src=\"file:///etc/hostname\">");
+    server.Serve("/r.png", 302, "text/plain", "", {{"Location", "file:///etc/hostname"}});
+    server.Start();
+    CNote* note = WebNote(server.Url("/p.htm"));
+    ASSERT_TRUE(RunImport(*note, env));
+    EXPECT_TRUE(note->m_attachments.empty());
+    EXPECT_TRUE(doc.Attachments().empty());
+}
+
+TEST_F(Capture, FailedDownloadKeepsTheNoteAndSaysWhy) {
+    server.Serve("/gone.htm", 404, "text/html", "nope");
+    server.Start();
+    CNote* note = WebNote(server.Url("/gone.htm"));
+    note->m_content = {'o', 'l', 'd'};
+    EXPECT_FALSE(RunImport(*note, env));
+    EXPECT_EQ(note->m_errorText, "message 33144");
+    EXPECT_EQ(Text(note->m_content), "old");
+    EXPECT_EQ(server.RequestCount("/gone.htm"), 2);
+}
+
+TEST(LocalCapture, ReadsOnlyFilesBesideThePage) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.File("site/img"));
+    test::WriteFileBytes(dir.File("site/img/a.png"), "A");
+    test::WriteFileBytes(dir.File("secret.txt"), "secret");
+    test::WriteFileBytes(dir.File("private.txt"), "private");
+    test::WriteFileBytes(dir.File("site/page.html"),
+                         "<title>Local</title><img src=\"img/a.png\"><img src=\"../secret.txt\">"
+                         "<img src=\"" + dir.File("private.txt") + "\"><img src=\"file://" +
+                             dir.File("private.txt") + "\">");
+    CTesselyDoc doc;
+    CNote* note = doc.Root()->NewNote("n");
+    note->m_source = dir.File("site/page.html");
+    note->m_sourceType = kSourceLocalFile;
+    note->m_storage = CNote::kStored;
+    ImportEnvironment env;
+    ASSERT_TRUE(RunImport(*note, env));
+    EXPECT_EQ(note->m_strExt, "htm");
+    std::string page = Text(note->m_content);
+    EXPECT_NE(page.find("src=\"tsla.png\""), std::string::npos) << page;
+    // Relative references may climb out of the page's folder (saved pages do), but
+    // absolute paths and file: addresses are never read.
+    EXPECT_EQ(note->m_attachments, (std::vector<std::string>{"tsla.png", "tslsecret.txt"}));
+    EXPECT_NE(page.find("src=\"" + dir.File("private.txt") + "\""), std::string::npos);
+    EXPECT_EQ(GetPageTitle(dir.File("site/page.html")), "Local");
+    EXPECT_EQ(GetPageTitle(dir.File("site/img/a.png")), "a.png");
+}
