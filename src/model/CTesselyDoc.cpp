@@ -190,7 +190,9 @@ std::string CTesselyDoc::FreeKey(const std::string& rest) const {
     return key;
 }
 
-std::string CTesselyDoc::MakeAttachmentKey(std::string_view fileName) {
+// The part of a key after "tsl": the file name of fileName, made safe as a file
+// name and as a URL reference, of bounded length with its extension kept.
+std::string CTesselyDoc::KeyRest(std::string_view fileName) {
     std::string name;
     for (char c : fileName) {
         if (c != '\r' && c != '\n' && c != '\0') name += c;
@@ -199,16 +201,42 @@ std::string CTesselyDoc::MakeAttachmentKey(std::string_view fileName) {
     auto cut = name.find_last_of("\\/");
     if (cut != std::string::npos) name.erase(0, cut + 1);
     if (name.compare(0, 3, "tsl") == 0) name.erase(0, 3);
-    // Bound the length, keeping a short extension.
+    for (char& c : name) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || std::string_view(" ?#%\"'<>&:|*").find(c) != std::string_view::npos) {
+            c = '_';
+        }
+    }
     std::string extension;
     auto dot = name.rfind('.');
     if (dot != std::string::npos && name.size() - dot <= kMaxKeyExtension) {
         extension = name.substr(dot);
         name.resize(dot);
     }
-    std::string rest = CutUtf8(std::move(name), kMaxKeyStem) + extension;
+    return CutUtf8(std::move(name), kMaxKeyStem) + extension;
+}
+
+std::string CTesselyDoc::MakeAttachmentKey(std::string_view fileName) {
+    std::string rest = KeyRest(fileName);
     std::lock_guard guard(m_lock);
     return FreeKey(rest);
+}
+
+std::string CTesselyDoc::AddCapturedAttachment(std::string_view fileName, const std::string& source,
+                                               std::vector<char>&& data) {
+    std::string rest = KeyRest(fileName);
+    std::lock_guard guard(m_lock);
+    if (auto it = m_sourceIndex.find(source); it != m_sourceIndex.end() && m_attachments.count(it->second)) {
+        return it->second;
+    }
+    auto attachment = std::make_unique<CNoteAttatch>();
+    std::string key = FreeKey(rest);
+    attachment->SetKey(key);
+    attachment->m_source = source;
+    attachment->m_data = std::move(data);
+    m_sourceIndex[source] = key;
+    m_attachments[key] = std::move(attachment);
+    return key;
 }
 
 CNoteAttatch* CTesselyDoc::NewAttachment(const std::string& key, std::string source,

@@ -74,6 +74,11 @@ public:
     CNoteAttatch* NewAttachment(const std::string& key, std::string source,
                                 const std::vector<char>* data);
     bool AddAttachment(std::unique_ptr<CNoteAttatch> attachment);
+    // Files data captured from source under a key made from fileName, in one step
+    // under the lock, so that two download threads never take the same key. When
+    // source was captured already, that attachment's key is returned instead.
+    std::string AddCapturedAttachment(std::string_view fileName, const std::string& source,
+                                      std::vector<char>&& data);
     CNoteAttatch* FindAttachment(const std::string& key) const;
     // The key of an attachment captured from source, if any.
     std::optional<std::string> KeyForSource(const std::string& source) const;
@@ -109,6 +114,8 @@ public:
 
     std::string m_text1;
     std::string m_text2;
+    // Name of the notebook's folder in the working area, fixed on first use.
+    std::string m_workingFolderName;
 
 private:
     void Reset();
@@ -118,6 +125,7 @@ private:
     void ReadAttachmentEntries(ArchiveReader& ar);
     void AfterLoad();
     std::string FreeKey(const std::string& rest) const;
+    static std::string KeyRest(std::string_view fileName);
     void RebuildSourceIndexLocked();
 
     mutable std::mutex m_lock;

@@ -44,7 +44,7 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&)>& write,
-                     std::string& error, unsigned mode) {
+                     std::string& error, unsigned mode, bool durable) {
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) {
@@ -73,7 +73,9 @@ bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&
         return fail(e.what());
     }
     if (::fchmod(fd, mode) != 0) return fail(std::strerror(errno));
-    if (::fsync(fd) != 0) return fail(std::string("cannot flush to disk: ") + std::strerror(errno));
+    if (durable && ::fsync(fd) != 0) {
+        return fail(std::string("cannot flush to disk: ") + std::strerror(errno));
+    }
     if (::close(fd) != 0) {
         error = path + ": " + std::strerror(errno);
         ::unlink(temp.c_str());
@@ -84,6 +86,7 @@ bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&
         ::unlink(temp.c_str());
         return false;
     }
+    if (!durable) return true;
     // Make the rename itself durable.
     int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {

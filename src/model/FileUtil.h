@@ -16,8 +16,9 @@ bool ReadWholeFile(const std::string& path, std::vector<char>& data, std::string
 // Writes a file so that a crash, a kill or a full disk leaves the old file whole:
 // the bytes go to a temporary file in the same folder, which is flushed to disk and
 // renamed over the old one. The new file takes the old one's permissions, or mode.
-// False with error set on any failure; the temporary file is then removed.
+// False with error set on any failure; the temporary file is then removed. Copies
+// that can be made again (working and exported files) may skip the flush to disk.
 bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&)>& write,
-                     std::string& error, unsigned mode = 0644);
+                     std::string& error, unsigned mode = 0644, bool durable = true);
 
 }  // namespace tessely

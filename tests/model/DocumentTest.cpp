@@ -171,7 +171,11 @@ TEST_F(Document, AttachmentKeysAreSafeAndUnique) {
         {"", "tsl"},
         {"-rf", "tsl-rf"},
         {std::string(500, 'a') + ".html", "tsl" + std::string(100, 'a') + ".html"},
-        {"page." + std::string(40, 'e'), "tslpage." + std::string(40, 'e').substr(0, 92)},
+        {"page." + std::string(40, 'e'), "tslpage." + std::string(40, 'e')},
+        // Keys are page references too: nothing a URL would read as query or fragment.
+        {"img.php?id=1", "tslimg.php_id=1"},
+        {"a b#c%20.png", "tsla_b_c_20.png"},
+        {"c:x\"y'<z>.gif", "tslx_y__z_.gif"},
     };
     std::vector<char> data = {'x'};
     for (const auto& c : cases) {
@@ -187,6 +191,17 @@ TEST_F(Document, AttachmentKeysAreSafeAndUnique) {
     for (int i = 0; i < 60; ++i) accented += "\xC3\xA9";
     std::string key = doc.MakeAttachmentKey(accented + ".png");
     EXPECT_EQ(key, "tsl" + accented.substr(0, 100) + ".png");
+}
+
+TEST_F(Document, CapturedAttachmentsAreFiledOncePerSource) {
+    std::string a = doc.AddCapturedAttachment("pic.png", "http://a.invalid/pic.png", {'1'});
+    std::string b = doc.AddCapturedAttachment("pic.png", "http://b.invalid/pic.png", {'2'});
+    std::string again = doc.AddCapturedAttachment("pic.png", "http://a.invalid/pic.png", {'3'});
+    EXPECT_EQ(a, "tslpic.png");
+    EXPECT_EQ(b, "tsl-1pic.png");
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(doc.FindAttachment(a)->m_data, std::vector<char>{'1'});
+    EXPECT_EQ(doc.KeyForSource("http://b.invalid/pic.png"), b);
 }
 
 TEST_F(Document, PurgeDropsUnusedAttachments) {
