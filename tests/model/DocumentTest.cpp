@@ -175,7 +175,7 @@ TEST_F(Document, AttachmentKeysAreSafeAndUnique) {
         // Keys are page references too: nothing a URL would read as query or fragment.
         {"img.php?id=1", "tslimg.php_id=1"},
         {"a b#c%20.png", "tsla_b_c_20.png"},
-        {"c:x\"y'<z>.gif", "tslx_y__z_.gif"},
+        {"c:x\"y'<z>.gif", "tslc_x_y__z_.gif"},
     };
     std::vector<char> data = {'x'};
     for (const auto& c : cases) {
