@@ -127,7 +127,13 @@ int CmdCapture(const CliArgs& args) {
 }
 
 int CmdExport(const CliArgs& args) {
-    if (args.positional.size() != 3) return Usage("export takes a file name, a note ID and a target");
+    if (args.positional.size() != 3) return Usage("export takes a file name, what to export and a target");
+    std::uint32_t id;
+    // A leading "/" makes a category path of anything, "/" alone the root.
+    return ParseId(args.positional[1], id) ? ExportNote(args) : ExportCategory(args);
+}
+
+int ExportNote(const CliArgs& args) {
     std::uint32_t id;
     if (!ParseId(args.positional[1], id)) return Usage("not a note ID: " + args.positional[1]);
     CTesselyDoc doc;

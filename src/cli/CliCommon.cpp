@@ -22,6 +22,13 @@ const char kUsageText[] =
     "  capture FILE.tsl LOCATION [--category PATH] [--title TEXT] [--link] [--password PW]\n"
     "                                        make a note of a web page or local file\n"
     "  export FILE.tsl ID OUT [--password PW] write note ID to OUT with its OUT.files folder\n"
+    "  export FILE.tsl CATEGORY-PATH DIR [--password PW]\n"
+    "                                        write a category and all below it into DIR\n"
+    "  import FILE.tsl LOCATION... [--category PATH] [--jobs N] [--link] [--password PW]\n"
+    "                                        capture many pages or files, N at a time\n"
+    "  mail FILE.tsl ID [--password PW]      hand note ID and its files to the mail program\n"
+    "  search FILE.tsl TEXT [--titles] [--remarks] [--json] [--password PW]\n"
+    "                                        list the notes holding any of the words\n"
     "exit codes: 0 success, 1 usage error, 2 unreadable or malformed file (or an output\n"
     "            that cannot be written), 3 password needed or wrong or the notebook\n"
     "            is write-protected, 4 unknown note, 5 download failed\n";

@@ -33,7 +33,13 @@ int CmdSave(const CliArgs& args);
 int CmdAdd(const CliArgs& args);
 int CmdProtect(const CliArgs& args);
 int CmdCapture(const CliArgs& args);
+// A note when the second word is a note ID, else a category with everything below it.
 int CmdExport(const CliArgs& args);
+int ExportNote(const CliArgs& args);
+int ExportCategory(const CliArgs& args);
+int CmdImport(const CliArgs& args);
+int CmdMail(const CliArgs& args);
+int CmdSearch(const CliArgs& args);
 
 }  // namespace cli
 }  // namespace tessely

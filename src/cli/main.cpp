@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
         {"protect", {"mode", "password", "old-password"}, {}, CmdProtect},
         {"capture", {"category", "title", "password"}, {"link"}, CmdCapture},
         {"export", {"password"}, {}, CmdExport},
+        {"import", {"category", "jobs", "password"}, {"link"}, CmdImport},
+        {"mail", {"password"}, {}, CmdMail},
+        {"search", {"password"}, {"titles", "remarks", "json"}, CmdSearch},
     };
     for (const auto& c : commands) {
         if (command != c.name) continue;
