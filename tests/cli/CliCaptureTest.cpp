@@ -22,6 +22,7 @@ TEST_F(Cli, CaptureAndExportAWholePage) {
     server.Serve("/site/a.png", 200, "image/png", "PNG");
     server.Serve("/gone.html", 404, "text/html", "");
     server.Start();
+    UseQuickRetries();
     std::string book = m_dir.File("book.tsl");
     ASSERT_EQ(Run({"new", book}).code, 0);
 
@@ -73,4 +74,31 @@ TEST_F(Cli, CaptureALocalFileAndRefuseBadInput) {
     EXPECT_EQ(Run({"capture", book}).code, 1);
     EXPECT_EQ(Run({"export", book, "99", m_dir.File("x.htm")}).code, 4);
     EXPECT_EQ(Run({"export", book, "2", m_dir.File("no/such/x.htm")}).code, 2);
+}
+
+TEST_F(Cli, ImportManyPagesAtOnce) {
+    TestHttpServer server;
+    server.Server().Get(R"(/p/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("<title>Page " + req.matches[1].str() + "</title>", "text/html");
+    });
+    server.Serve("/gone", 404, "text/html", "");
+    server.Start();
+    UseQuickRetries();
+    std::string book = m_dir.File("book.tsl");
+    ASSERT_EQ(Run({"new", book}).code, 0);
+    std::vector<std::string> args = {"import", book, "--jobs", "3", "--category", "Batch"};
+    for (int i = 0; i < 8; ++i) args.push_back(server.Url("/p/" + std::to_string(i)));
+    Result r = Run(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 8);
+    EXPECT_NE(r.out.find("\t0\tPage 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(Run({"dump", book}).out.find("\"title\": \"Page 7\""), std::string::npos);
+
+    Result mixed = Run({"import", book, server.Url("/p/9"), server.Url("/gone"),
+                        m_dir.File("missing.html")});
+    EXPECT_EQ(mixed.code, 5);
+    EXPECT_EQ(std::count(mixed.out.begin(), mixed.out.end(), '\n'), 3);
+    EXPECT_NE(mixed.out.find("\t3\t"), std::string::npos);
+    EXPECT_EQ(Run({"import", book}).code, 1);
+    EXPECT_EQ(Run({"import", book, "x", "--jobs", "0"}).code, 1);
 }

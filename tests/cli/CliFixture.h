@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "model/CAppOption.h"
 #include "support/LegacyWriter.h"
 #include "support/SampleNotebook.h"
 #include "support/TempDir.h"
@@ -44,6 +45,13 @@ protected:
         std::string path = m_dir.File("sample" + std::to_string(version) + ".tsl");
         WriteFileBytes(path, test::WriteNotebookVersion(*test::MakeSampleNotebook(), version));
         return path;
+    }
+    // Few, quick attempts for pages that are meant to fail.
+    void UseQuickRetries() {
+        CAppOption options;
+        options.m_connection.m_attemptCount = 2;
+        std::string error;
+        ASSERT_TRUE(options.Save(m_dir.Path(), error)) << error;
     }
     TempDir m_dir;
 };
