@@ -12,8 +12,24 @@ constexpr std::size_t kChunk = 64 * 1024;
 std::string Describe(ArchiveClass c) { return std::string(ArchiveClassName(c)); }
 }  // namespace
 
+namespace {
+// In memory a notebook takes about its file's size plus a few hundred bytes per
+// object; eight times the file leaves room for notebooks of very many small notes.
+constexpr std::uint64_t kBudgetFactor = 8;
+constexpr std::uint64_t kBudgetBase = 256ull * 1024 * 1024;
+}  // namespace
+
 ArchiveReader::ArchiveReader(ByteSource& source, CTesselyDoc* document)
-    : m_source(source), m_document(document), m_size(source.Size()) {}
+    : m_source(source), m_document(document), m_size(source.Size()),
+      m_budget(kBudgetFactor * m_size + kBudgetBase) {}
+
+void ArchiveReader::Charge(std::uint64_t bytes) {
+    m_charged += bytes;
+    if (m_charged > m_budget) {
+        Fail(ArchiveError::Kind::Malformed,
+             "the notebook would need more memory than a file of its size can hold");
+    }
+}
 
 void ArchiveReader::Fail(ArchiveError::Kind kind, const std::string& what) const {
     throw ArchiveError(kind, what + " at offset " + std::to_string(m_consumed), m_consumed);
@@ -115,6 +131,7 @@ std::uint32_t ArchiveReader::ReadLength() {
 
 std::string ArchiveReader::ReadUtf16(std::uint32_t units) {
     Need(2ull * units, "a UTF-16 string");
+    Charge(sizeof(std::string) + 3ull * units);
     std::string raw(2ull * units, '\0');
     ReadExact(raw.data(), raw.size());
     return Utf16LeToUtf8(raw.data(), units);
@@ -131,6 +148,7 @@ std::string ArchiveReader::ReadString() {
         n = (w == 0xFFFF) ? ReadDword() : w;
     }
     Need(n, "a string");
+    Charge(sizeof(std::string) + n);
     std::string s(n, '\0');
     ReadExact(s.data(), n);
     return s;
@@ -149,6 +167,7 @@ std::uint32_t ArchiveReader::ReadCount(std::uint32_t minElementBytes) {
 
 std::vector<char> ArchiveReader::ReadByteArray() {
     std::uint32_t n = ReadCount(1);
+    Charge(n);
     std::vector<char> bytes(n);
     ReadExact(bytes.data(), n);
     return bytes;
@@ -156,6 +175,7 @@ std::vector<char> ArchiveReader::ReadByteArray() {
 
 std::vector<std::string> ArchiveReader::ReadStringArray() {
     std::uint32_t n = ReadCount(1);
+    Charge(static_cast<std::uint64_t>(n) * sizeof(std::string));
     std::vector<std::string> strings;
     strings.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) strings.push_back(ReadString());
@@ -214,6 +234,7 @@ int ArchiveReader::ReadNewObject(ArchiveClass expected) {
                    ("an object of class " + Describe(entry.cls)).c_str());
     }
     AddIndex();
+    Charge(kObjectCost);
     return entry.schema;
 }
 

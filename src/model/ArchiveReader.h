@@ -50,6 +50,11 @@ public:
 
     [[noreturn]] void Fail(ArchiveError::Kind kind, const std::string& what) const;
 
+    // Counts memory the notebook will take and refuses a file that needs far more
+    // than its size can explain: a crafted file of tiny records must not exhaust memory.
+    void Charge(std::uint64_t bytes);
+    static constexpr std::uint64_t kObjectCost = 256;
+
     static constexpr int kMaxNesting = 1000;
     static constexpr std::uint32_t kMaxIndex = 1073741821;
 
@@ -76,6 +81,8 @@ private:
     std::uint32_t m_highestIndex = 0;
     std::unordered_map<std::uint32_t, ClassEntry> m_classes;
     int m_depth = 0;
+    std::uint64_t m_charged = 0;
+    std::uint64_t m_budget;
 };
 
 }  // namespace tessely

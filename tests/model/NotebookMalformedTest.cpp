@@ -184,6 +184,32 @@ TEST(NotebookMalformed, EveryBrokenFileIsRefusedWhole) {
     }
 }
 
+TEST(NotebookMalformed, TinyRecordsCannotExhaustMemory) {
+    // Twelve million empty attachment keys: 12 MB of file, 384 MB as strings.
+    std::string bytes = File([](TagWriter& t) {
+        t.NewObject("CNoteCata", 3);
+        CategoryFields(t, "");
+        t.w.WriteCount(1);
+        t.w.WriteString("n");
+        t.NewObject("CNote", 3);
+        for (const char* s : {"htm", "n"}) t.w.WriteString(s);
+        for (int i = 0; i < 3; ++i) t.w.WriteLong(0);
+        t.w.WriteString("");
+        for (int i = 0; i < 4; ++i) t.w.WriteLong(0);
+        t.w.WriteString("");
+        t.w.WriteCount(0);
+        const std::uint32_t keys = 12'000'000;
+        t.w.WriteCount(keys);
+        std::string empties(keys, '\0');
+        t.sink.Write(empties.data(), empties.size());
+        t.w.WriteCount(0);
+    });
+    CTesselyDoc doc;
+    MemorySource source(bytes);
+    EXPECT_FALSE(doc.Read(source));
+    EXPECT_NE(doc.ErrorText().find("memory"), std::string::npos) << doc.ErrorText();
+}
+
 TEST(NotebookMalformed, NestingUpToTheBoundIsRead) {
     CTesselyDoc doc;
     std::string bytes = Nested(1000);
