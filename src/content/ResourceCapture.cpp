@@ -183,4 +183,15 @@ bool CaptureResources(CNote& note, const std::string& base, std::vector<char>* b
     return Capture(note, base, own ? note.m_content : *bytes, own, settings, 0);
 }
 
+bool ReloadAndCapture(CNote& note, const std::string& path, const CaptureSettings& settings,
+                      std::string* error) {
+    if (note.m_storage != CNote::kStored) return true;
+    std::string file = path.empty() ? note.m_workingFile : path;
+    if (!ReloadFromFile(note, file, error)) return false;
+    CaptureSettings local = settings;
+    local.makeDownloader = nullptr;  // the resources lie beside the file
+    CaptureResources(note, file, nullptr, local);
+    return true;
+}
+
 }  // namespace tessely

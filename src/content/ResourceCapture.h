@@ -28,4 +28,9 @@ struct CaptureSettings {
 bool CaptureResources(CNote& note, const std::string& base, std::vector<char>* bytes,
                       const CaptureSettings& settings);
 
+// Reads a stored note's file back (its working file when path is empty) and captures
+// the resources beside it. Links are left alone.
+bool ReloadAndCapture(CNote& note, const std::string& path, const CaptureSettings& settings,
+                      std::string* error = nullptr);
+
 }  // namespace tessely

@@ -167,3 +167,17 @@ TEST(LocalCapture, ReadsOnlyFilesBesideThePage) {
     EXPECT_EQ(GetPageTitle(dir.File("site/page.html")), "Local");
     EXPECT_EQ(GetPageTitle(dir.File("site/img/a.png")), "a.png");
 }
+
+TEST(LocalCapture, ReloadAndCaptureReadsTheChangedFile) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File("b.png"), "B");
+    test::WriteFileBytes(dir.File("page.htm"), "<p>edited</p><img src=\"b.png\">");
+    CTesselyDoc doc;
+    CNote* note = doc.Root()->NewNote("n");
+    note->m_strExt = "htm";
+    EXPECT_TRUE(ReloadAndCapture(*note, dir.File("page.htm"), CaptureSettings()));
+    EXPECT_EQ(Text(note->m_content), "<p>edited</p><img src=\"tslb.png\">");
+    EXPECT_EQ(note->m_attachments, std::vector<std::string>{"tslb.png"});
+    EXPECT_FALSE(ReloadAndCapture(*note, dir.File("gone.htm"), CaptureSettings()));
+    EXPECT_EQ(Text(note->m_content), "<p>edited</p><img src=\"tslb.png\">");
+}

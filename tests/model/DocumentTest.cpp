@@ -9,6 +9,7 @@
 #include "model/ByteIO.h"
 #include "model/CTesselyDoc.h"
 #include "model/FileUtil.h"
+#include "model/NotebookProperties.h"
 #include "support/Fakes.h"
 #include "support/SampleNotebook.h"
 #include "support/TempDir.h"
@@ -262,4 +263,26 @@ TEST_F(Document, CloseAsksToSaveChanges) {
     EXPECT_TRUE(doc.CanCloseFrame());
     EXPECT_TRUE(std::filesystem::exists(views.savePath));
     EXPECT_EQ(messages.lastArgs, std::vector<std::string>{"NewTSL"});
+}
+
+TEST_F(Document, NotebookPropertiesShowTheFileAndChangeTheTexts) {
+    NotebookProperties fresh = ReadNotebookProperties(doc);
+    EXPECT_FALSE(fresh.hasFile);
+    EXPECT_TRUE(fresh.editable);
+    doc.Root()->NewChild("c")->NewNote("n");
+    ASSERT_TRUE(doc.OnSaveDocument(dir.File("p.tsl")));
+    NotebookProperties p = ReadNotebookProperties(doc);
+    EXPECT_TRUE(p.hasFile);
+    EXPECT_EQ(p.noteCount, 1u);
+    EXPECT_EQ(p.sizeKb, std::filesystem::file_size(dir.File("p.tsl")) / 1000);
+    EXPECT_GT(p.modified, 0);
+    EXPECT_GT(p.created, 0);
+    EXPECT_TRUE(ApplyNotebookProperties(doc, "one", "two"));
+    EXPECT_EQ(doc.m_text1, "one");
+    EXPECT_TRUE(doc.IsModified());
+
+    doc.Protection().SetPassword("pw", CDocProtected::kWriteProtected);
+    EXPECT_FALSE(ReadNotebookProperties(doc).editable);
+    EXPECT_FALSE(ApplyNotebookProperties(doc, "x", "y"));
+    EXPECT_EQ(doc.m_text1, "one");
 }
