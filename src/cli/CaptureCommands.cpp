@@ -5,10 +5,8 @@
 #include <unistd.h>
 
 #include "cli/CliCommon.h"
-#include "content/FileNames.h"
 #include "content/NoteFiles.h"
 #include "content/NoteImporter.h"
-#include "content/Url.h"
 #include "model/CAppOption.h"
 #include "model/CTesselyDoc.h"
 #include "model/CategoryPath.h"
@@ -21,14 +19,6 @@ namespace tessely::cli {
 namespace {
 
 constexpr int kFileMissing = 33059;
-
-bool IsLocalLocation(const std::string& location) {
-    if (LowerAscii(location.substr(0, 5)) == "file:") return true;
-    Url url;
-    if (ParseUrl(location, url)) return false;
-    std::error_code ec;
-    return location[0] == '/' || location[0] == '.' || std::filesystem::exists(location, ec);
-}
 
 // Progress goes to a terminal only: scripts read stderr for errors.
 class Progress {
@@ -70,13 +60,8 @@ int CmdCapture(const CliArgs& args) {
 
     bool local = IsLocalLocation(location);
     if (local) {
+        location = LocalFilePath(location);
         std::error_code ec;
-        location = std::filesystem::absolute(
-                       LowerAscii(location.substr(0, 5)) == "file:" ? FileUrlToPath(location)
-                                                                    : location,
-                       ec)
-                       .lexically_normal()
-                       .string();
         if (!std::filesystem::is_regular_file(location, ec)) {
             return Fail(kBadFile, location + ": " + texts.Text(kFileMissing));
         }
@@ -138,8 +123,8 @@ int ExportNote(const CliArgs& args) {
     if (!ParseId(args.positional[1], id)) return Usage("not a note ID: " + args.positional[1]);
     CTesselyDoc doc;
     if (int rc = OpenNotebook(args.positional[0], args, doc)) return rc;
-    CNote* note = doc.FindNoteById(id);
-    if (!note) return Fail(kUnknownNote, "no note with ID " + args.positional[1]);
+    CNote* note;
+    if (int rc = FindNoteById(doc, id, note)) return rc;
     std::string error;
     if (!SaveNoteToFile(*note, nullptr, args.positional[2], true, &error)) {
         return Fail(kBadFile, error.empty() ? args.positional[2] + ": cannot be written" : error);

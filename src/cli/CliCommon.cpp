@@ -83,6 +83,11 @@ bool ParseId(const std::string& text, std::uint32_t& id) {
     return true;
 }
 
+int FindNoteById(const CTesselyDoc& doc, std::uint32_t id, CNote*& note) {
+    note = doc.FindNoteById(id);
+    return note ? kOk : Fail(kUnknownNote, "no note with ID " + std::to_string(id));
+}
+
 int OpenNotebookForChange(const std::string& path, const CliArgs& args, CTesselyDoc& doc) {
     if (int rc = OpenNotebook(path, args, doc)) return rc;
     if (doc.Protection().IsWriteProtected()) {

@@ -8,6 +8,7 @@
 
 namespace tessely {
 
+class CNote;
 class CTesselyDoc;
 
 namespace cli {
@@ -25,6 +26,8 @@ int OpenNotebookForChange(const std::string& path, const CliArgs& args, CTessely
 int SaveNotebook(CTesselyDoc& doc, const std::string& path);
 bool WriteStdout(const char* data, std::size_t size);
 bool ParseId(const std::string& text, std::uint32_t& id);
+// The note with this ID: kOk with note set, else the unknown-note failure.
+int FindNoteById(const CTesselyDoc& doc, std::uint32_t id, CNote*& note);
 
 int CmdNew(const CliArgs& args);
 int CmdDump(const CliArgs& args);

@@ -35,8 +35,8 @@ int CmdMail(const CliArgs& args) {
     if (!ParseId(args.positional[1], id)) return Usage("not a note ID: " + args.positional[1]);
     CTesselyDoc doc;
     if (int rc = OpenNotebook(args.positional[0], args, doc)) return rc;
-    CNote* note = doc.FindNoteById(id);
-    if (!note) return Fail(kUnknownNote, "no note with ID " + args.positional[1]);
+    CNote* note;
+    if (int rc = FindNoteById(doc, id, note)) return rc;
     if (!IsMailAvailable()) {
         return Fail(kBadFile,
                     "mail is not available: xdg-email (from xdg-utils) was not found on PATH");

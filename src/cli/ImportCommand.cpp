@@ -2,16 +2,13 @@
 
 #include <condition_variable>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <mutex>
 #include <unistd.h>
 
 #include "cli/CliCommon.h"
-#include "content/FileNames.h"
 #include "content/ImportQueue.h"
-#include "content/Url.h"
 #include "model/CAppOption.h"
 #include "model/CTesselyDoc.h"
 #include "model/CategoryPath.h"
@@ -46,20 +43,6 @@ private:
     std::condition_variable m_ready;
     std::deque<std::function<void()>> m_tasks;
 };
-
-bool LooksLocal(const std::string& location) {
-    if (LowerAscii(location.substr(0, 5)) == "file:") return true;
-    Url url;
-    if (ParseUrl(location, url)) return false;
-    std::error_code ec;
-    return location[0] == '/' || location[0] == '.' || std::filesystem::exists(location, ec);
-}
-
-std::string LocalPath(const std::string& location) {
-    std::string path = LowerAscii(location.substr(0, 5)) == "file:" ? FileUrlToPath(location) : location;
-    std::error_code ec;
-    return std::filesystem::absolute(path, ec).lexically_normal().string();
-}
 
 }  // namespace
 
@@ -112,8 +95,8 @@ int CmdImport(const CliArgs& args) {
     for (std::size_t i = 1; i < args.positional.size(); ++i) {
         const std::string& location = args.positional[i];
         CImportRequest request;
-        bool local = !location.empty() && LooksLocal(location);
-        request.location = local ? LocalPath(location) : location;
+        bool local = IsLocalLocation(location);
+        request.location = local ? LocalFilePath(location) : location;
         request.sourceType = local ? kSourceLocalFile : kSourceWebPage;
         request.storage = link ? CNote::kLink : CNote::kStored;
         CNote* note = location.empty() ? nullptr : queue.NoteFromRequest(request, *category);

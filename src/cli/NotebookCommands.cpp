@@ -45,8 +45,8 @@ int CmdCat(const CliArgs& args) {
     if (!ParseId(args.positional[1], id)) return Usage("not a note ID: " + args.positional[1]);
     CTesselyDoc doc;
     if (int rc = OpenNotebook(args.positional[0], args, doc)) return rc;
-    const CNote* note = doc.FindNoteById(id);
-    if (!note) return Fail(kUnknownNote, "no note with ID " + args.positional[1]);
+    CNote* note;
+    if (int rc = FindNoteById(doc, id, note)) return rc;
     if (!WriteStdout(note->m_content.data(), note->m_content.size())) {
         return Fail(kBadFile, "cannot write the output");
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "content/FileNames.h"
 #include "content/HtmlText.h"
@@ -31,16 +32,27 @@ std::string ExtensionAfterLastDot(const std::string& location) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-std::string LocalPath(const std::string& location) {
-    return LowerAscii(location.substr(0, 5)) == "file:" ? FileUrlToPath(location) : location;
-}
-
 void SetError(CNote& note, const ImportEnvironment& env, int message, const std::string& detail) {
     note.m_errorText = env.messageText ? env.messageText(message) : std::string();
     if (!detail.empty()) note.m_errorText += note.m_errorText.empty() ? detail : " (" + detail + ")";
 }
 
 }  // namespace
+
+bool IsLocalLocation(const std::string& location) {
+    if (location.empty()) return false;
+    if (LowerAscii(location.substr(0, 5)) == "file:") return true;
+    Url url;
+    if (ParseUrl(location, url)) return false;
+    std::error_code ec;
+    return location[0] == '/' || location[0] == '.' || std::filesystem::exists(location, ec);
+}
+
+std::string LocalFilePath(const std::string& location) {
+    std::string path = LowerAscii(location.substr(0, 5)) == "file:" ? FileUrlToPath(location) : location;
+    std::error_code ec;
+    return std::filesystem::absolute(path, ec).lexically_normal().string();
+}
 
 std::string PageTitleOf(const std::vector<char>& bytes) {
     std::string_view page(bytes.data(), bytes.size());
@@ -53,7 +65,7 @@ std::string GetPageTitle(const std::string& location) {
     if (ext == ".htm" || ext == ".html" || ext == ".shtml" || ext == ".shtm") {
         std::vector<char> data;
         std::string error;
-        if (ReadWholeFile(LocalPath(location), data, error, kMaxNoteFileBytes)) {
+        if (ReadWholeFile(LocalFilePath(location), data, error, kMaxNoteFileBytes)) {
             std::string title = PageTitleOf(data);
             if (!title.empty()) return title;
         }
@@ -63,7 +75,7 @@ std::string GetPageTitle(const std::string& location) {
 }
 
 bool ImportLocalFile(CNote& note, const ImportEnvironment& env) {
-    std::string path = LocalPath(note.m_source);
+    std::string path = LocalFilePath(note.m_source);
     std::string ext = LowerAscii(ExtensionAfterLastDot(path));
     if (ext.empty()) {
         SetError(note, env, CPageDownloader::MessageForResult(CPageDownloader::kFailed),

@@ -33,6 +33,11 @@ enum SourceType { kSourceWebPage = 0, kSourceSingleFile = 1, kSourceLocalFile = 
 bool RunImport(CNote& note, const ImportEnvironment& env);
 bool ImportLocalFile(CNote& note, const ImportEnvironment& env);
 
+// Whether a location names a local file (a path or a "file:" address) rather than a
+// web address, and that file's absolute path.
+bool IsLocalLocation(const std::string& location);
+std::string LocalFilePath(const std::string& location);
+
 // The page's own title for an HTML file, else the last part of the location.
 std::string GetPageTitle(const std::string& location);
 

@@ -4,7 +4,6 @@
 
 namespace tessely {
 
-namespace {
 void AppendUtf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -22,7 +21,6 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-}  // namespace
 
 std::string Utf16LeToUtf8(const char* bytes, std::size_t units) {
     auto unit = [bytes](std::size_t i) -> std::uint32_t {
