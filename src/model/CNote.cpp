@@ -1,6 +1,5 @@
 #include "model/CNote.h"
 
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -8,6 +7,7 @@
 #include "model/ArchiveWriter.h"
 #include "model/CNoteCata.h"
 #include "model/CTesselyDoc.h"
+#include "model/KeywordMatch.h"
 
 namespace tessely {
 
@@ -114,39 +114,9 @@ bool CNote::StopImport() {
     return true;
 }
 
-namespace {
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-bool Contains(std::string_view haystack, const std::string& lowerNeedle) {
-    return Lower(haystack).find(lowerNeedle) != std::string::npos;
-}
-}  // namespace
-
 bool CNote::MatchKeywords(const std::vector<std::string>& keywords, bool inTitle,
                           bool inRemark) const {
-    bool titles = inTitle || !inRemark;
-    bool remarks = inRemark || !inTitle;
-    for (const auto& keyword : keywords) {
-        if (keyword.empty()) continue;
-        std::string needle = Lower(keyword);
-        if (titles && Contains(m_title, needle)) return true;
-        if (remarks && Contains(m_remark, needle)) return true;
-    }
-    if (inTitle || inRemark) return false;
-    // Content is searched as text up to its first zero byte.
-    const char* begin = m_content.data();
-    const char* end = std::find(begin, begin + m_content.size(), '\0');
-    std::string content = Lower(std::string_view(begin, static_cast<std::size_t>(end - begin)));
-    for (const auto& keyword : keywords) {
-        if (!keyword.empty() && content.find(Lower(keyword)) != std::string::npos) return true;
-    }
-    return false;
+    return KeywordMatcher(keywords).MatchNote(*this, inTitle, inRemark);
 }
 
 void CNote::Read(ArchiveReader& ar, int schema) {

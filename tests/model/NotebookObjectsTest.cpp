@@ -152,7 +152,8 @@ TEST_F(NotebookObjects, MatchKeywordsFlags) {
         {"content", false, false, true}, {"content", true, false, false},
         {"TITLE", true, false, true},    {"title", false, true, false},
         {"remark", false, true, true},   {"remark", true, true, true},
-        {"hidden", false, false, false}, {"", false, false, false},
+        // Content is searched whole: a NUL byte does not hide what follows it.
+        {"hidden", false, false, true},  {"", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keyword);
