@@ -45,10 +45,11 @@ int Fail(int code, const std::string& message) {
 }
 
 // Reads a notebook; an opening-protected one needs its password.
-int OpenNotebook(const std::string& path, const CliArgs& args, CTesselyDoc& doc) {
+int OpenNotebook(const std::string& path, const CliArgs& args, CTesselyDoc& doc,
+                 ContentReader* contentReader) {
     FileSource source;
     if (!source.Open(path)) return Fail(kBadFile, path + ": " + source.ErrorText());
-    if (!doc.Read(source)) return Fail(kBadFile, path + ": " + doc.ErrorText());
+    if (!doc.Read(source, contentReader)) return Fail(kBadFile, path + ": " + doc.ErrorText());
     if (doc.Protection().IsOpenProtected()) {
         auto password = args.Option("password");
         if (!password) return Fail(kPassword, path + ": the notebook is protected by a password");

@@ -9,6 +9,7 @@
 namespace tessely {
 
 class CNote;
+class ContentReader;
 class CTesselyDoc;
 
 namespace cli {
@@ -20,7 +21,8 @@ extern const char kUsageText[];
 int Usage(const std::string& error);
 int Fail(int code, const std::string& message);
 // Reads a notebook; an opening-protected one needs its password.
-int OpenNotebook(const std::string& path, const CliArgs& args, CTesselyDoc& doc);
+int OpenNotebook(const std::string& path, const CliArgs& args, CTesselyDoc& doc,
+                 ContentReader* contentReader = nullptr);
 // As OpenNotebook, and refuses a write-protected notebook: the command changes it.
 int OpenNotebookForChange(const std::string& path, const CliArgs& args, CTesselyDoc& doc);
 int SaveNotebook(CTesselyDoc& doc, const std::string& path);

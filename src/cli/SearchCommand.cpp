@@ -1,10 +1,14 @@
 // tessely-cli search: the notes whose title, remark or content holds any of the words.
 
+#include <algorithm>
 #include <string>
+#include <unordered_set>
 
 #include "cli/CliCommon.h"
 #include "cli/JsonWriter.h"
+#include "model/ArchiveReader.h"
 #include "model/CNoteCata.h"
+#include "model/ContentReader.h"
 #include "model/CTesselyDoc.h"
 #include "model/KeywordMatch.h"
 
@@ -12,8 +16,41 @@ namespace tessely::cli {
 
 namespace {
 
+// Looks at each page while the notebook is read instead of keeping it: a search of a
+// large notebook then costs little more than reading its file.
+class ContentScan : public ContentReader {
+public:
+    ContentScan(const KeywordMatcher& matcher, bool wanted) : m_stream(matcher), m_wanted(wanted) {}
+
+    void ReadContent(ArchiveReader& ar, CNote& note, std::uint32_t size) override {
+        bool first = true, utf16 = false;
+        m_stream.Reset();
+        ar.ReadChunks(size, [&](std::string_view piece) {
+            if (!m_wanted) return;
+            if (first) {
+                utf16 = piece.size() >= 2 && piece[0] == '\xFF' && piece[1] == '\xFE';
+                first = false;
+            }
+            if (utf16) {
+                // Rare: kept whole and searched by the note's own rules.
+                note.m_content.insert(note.m_content.end(), piece.begin(), piece.end());
+            } else {
+                m_stream.Feed(piece);
+            }
+        });
+        if (m_stream.Matched()) m_matches.insert(&note);
+    }
+    bool ContentMatched(const CNote* note) const { return m_matches.count(note) != 0; }
+
+private:
+    KeywordStream m_stream;
+    bool m_wanted;
+    std::unordered_set<const CNote*> m_matches;
+};
+
 struct SearchRun {
     const KeywordMatcher& matcher;
+    const ContentScan& content;
     bool inTitle;
     bool inRemark;
     bool json;
@@ -24,7 +61,11 @@ struct SearchRun {
 // In each category its own notes first (map order: title bytes), then its sub-categories.
 void SearchCategory(SearchRun& run, const CNoteCata& category, const std::string& path) {
     for (const auto& [title, note] : category.Notes()) {
-        if (!run.matcher.MatchNote(*note, run.inTitle, run.inRemark)) continue;
+        bool contentWanted = !run.inTitle && !run.inRemark;
+        if (!run.matcher.MatchNote(*note, run.inTitle, run.inRemark) &&
+            !(contentWanted && run.content.ContentMatched(note.get()))) {
+            continue;
+        }
         if (run.json) {
             run.writer.BeginObject();
             run.writer.Field("id", note->m_id);
@@ -50,14 +91,18 @@ int CmdSearch(const CliArgs& args) {
     if (args.positional.size() != 2) return Usage("search takes a file name and a text");
     const std::string& text = args.positional[1];
     if (text.empty()) return Usage("search needs a text to look for");
-    CTesselyDoc doc;
-    if (int rc = OpenNotebook(args.positional[0], args, doc)) return rc;
-
     // One matcher for the whole notebook: the words are folded once, not once per note.
     KeywordMatcher matcher(SplitKeywords(text));
+    bool inTitle = args.Option("titles").has_value();
+    bool inRemark = args.Option("remarks").has_value();
+    ContentScan content(matcher, !inTitle && !inRemark);
+    CTesselyDoc doc;
+    if (int rc = OpenNotebook(args.positional[0], args, doc, &content)) return rc;
+
     SearchRun run{matcher,
-                  args.Option("titles").has_value(),
-                  args.Option("remarks").has_value(),
+                  content,
+                  inTitle,
+                  inRemark,
                   args.Option("json").has_value(),
                   {},
                   {}};

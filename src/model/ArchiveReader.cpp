@@ -173,6 +173,19 @@ std::vector<char> ArchiveReader::ReadByteArray() {
     return bytes;
 }
 
+void ArchiveReader::ReadChunks(std::uint64_t n, const std::function<void(std::string_view)>& sink) {
+    Need(n, "a block");
+    while (n > 0) {
+        FillBuffer(static_cast<std::size_t>(std::min<std::uint64_t>(n, kChunk)));
+        std::size_t have = std::min<std::uint64_t>(n, m_buffer.size() - m_bufPos);
+        if (have == 0) Fail(ArchiveError::Kind::EndOfFile, "the file ended early");
+        sink(std::string_view(m_buffer.data() + m_bufPos, have));
+        m_bufPos += have;
+        m_consumed += have;
+        n -= have;
+    }
+}
+
 std::vector<std::string> ArchiveReader::ReadStringArray() {
     std::uint32_t n = ReadCount(1);
     Charge(static_cast<std::uint64_t>(n) * sizeof(std::string));

@@ -4,6 +4,8 @@
 // the bytes that remain before memory is allocated for it.
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +16,7 @@
 
 namespace tessely {
 
+class ContentReader;
 class CTesselyDoc;
 
 class ArchiveReader {
@@ -21,6 +24,8 @@ public:
     explicit ArchiveReader(ByteSource& source, CTesselyDoc* document = nullptr);
 
     CTesselyDoc* Document() const { return m_document; }
+    ContentReader* GetContentReader() const { return m_contentReader; }
+    void SetContentReader(ContentReader* reader) { m_contentReader = reader; }
 
     std::uint8_t ReadByte();
     std::uint16_t ReadWord();
@@ -31,6 +36,8 @@ public:
     // A count of elements each taking at least minElementBytes in the file.
     std::uint32_t ReadCount(std::uint32_t minElementBytes);
     std::vector<char> ReadByteArray();
+    // Hands the next n bytes to sink piece by piece, without keeping them.
+    void ReadChunks(std::uint64_t n, const std::function<void(std::string_view)>& sink);
     std::vector<std::string> ReadStringArray();
 
     // Reads the tag of a new object of the expected class and returns its schema.
@@ -69,6 +76,7 @@ private:
 
     ByteSource& m_source;
     CTesselyDoc* m_document;
+    ContentReader* m_contentReader = nullptr;
     std::uint64_t m_size;
     std::uint64_t m_consumed = 0;
     std::vector<char> m_buffer;

@@ -6,6 +6,7 @@
 #include "model/ArchiveReader.h"
 #include "model/ArchiveWriter.h"
 #include "model/CNoteCata.h"
+#include "model/ContentReader.h"
 #include "model/CTesselyDoc.h"
 #include "model/KeywordMatch.h"
 
@@ -142,7 +143,11 @@ void CNote::Read(ArchiveReader& ar, int schema) {
         m_reserved = ar.ReadLong();
         m_remark = ar.ReadString();
     }
-    m_content = ar.ReadByteArray();
+    if (ContentReader* reader = ar.GetContentReader()) {
+        reader->ReadContent(ar, *this, ar.ReadCount(1));
+    } else {
+        m_content = ar.ReadByteArray();
+    }
     m_attachments = ar.ReadStringArray();
 }
 

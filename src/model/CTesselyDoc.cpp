@@ -76,11 +76,12 @@ void CTesselyDoc::OnNewDocument() {
 
 std::uint32_t CTesselyDoc::NewNoteId() { return ++m_idCounter; }
 
-bool CTesselyDoc::Read(ByteSource& source) {
+bool CTesselyDoc::Read(ByteSource& source, ContentReader* contentReader) {
     OnNewDocument();
     m_errorText.clear();
     try {
         ArchiveReader ar(source, this);
+        ar.SetContentReader(contentReader);
         ReadBody(ar);
         AfterLoad();
         return true;

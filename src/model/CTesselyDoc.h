@@ -21,6 +21,7 @@ namespace tessely {
 class ByteSource;
 class ByteSink;
 class ArchiveReader;
+class ContentReader;
 
 // One open notebook: its category tree, protection record and attachment table.
 class CTesselyDoc {
@@ -50,8 +51,9 @@ public:
     bool SaveModified();
 
     // Reads a whole notebook. On failure the document is empty again and
-    // ErrorText() names the problem; nothing half-read is kept.
-    bool Read(ByteSource& source);
+    // ErrorText() names the problem; nothing half-read is kept. A content reader takes
+    // the notes' content instead of the notes: such a document is for reading only.
+    bool Read(ByteSource& source, ContentReader* contentReader = nullptr);
     // Writes the notebook in the current format; throws IoError when the sink fails.
     void Write(ByteSink& sink);
     const std::string& ErrorText() const { return m_errorText; }

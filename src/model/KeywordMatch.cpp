@@ -377,4 +377,24 @@ bool KeywordMatcher::MatchNote(const CNote& note, bool inTitle, bool inRemark) c
     return Matches(std::string_view(content.data(), content.size()));
 }
 
+std::size_t KeywordMatcher::LongestWord() const {
+    std::size_t longest = 0;
+    for (const Pattern& p : m_patterns) longest = std::max(longest, p.folded.size());
+    return longest;
+}
+
+void KeywordStream::Feed(std::string_view piece) {
+    if (m_matched || piece.empty()) return;
+    m_edge = m_tail;
+    m_edge.append(piece.substr(0, std::min(piece.size(), m_overlap)));
+    m_matched = m_matcher.Matches(m_edge) || m_matcher.Matches(piece);
+    std::size_t keep = m_overlap > 0 ? m_overlap - 1 : 0;
+    if (piece.size() >= keep) {
+        m_tail.assign(piece.substr(piece.size() - keep));
+    } else {
+        m_tail.append(piece);
+        m_tail.erase(0, m_tail.size() > keep ? m_tail.size() - keep : 0);
+    }
+}
+
 }  // namespace tessely

@@ -38,6 +38,9 @@ public:
     // True when any word occurs in text.
     bool Matches(std::string_view text) const;
 
+    // Bytes of the longest word: text searched in pieces must overlap by one less.
+    std::size_t LongestWord() const;
+
     // The note search: inTitle alone searches titles, inRemark alone remarks, both search
     // both, neither searches title, remark and content. Content is searched whole, markup
     // included; a page beginning with FF FE is UTF-16 and is searched as its UTF-8 form.
@@ -58,6 +61,26 @@ public:
 
 private:
     std::vector<Pattern> m_patterns;
+};
+
+// Searches a text that arrives in pieces, finding words that straddle two pieces.
+class KeywordStream {
+public:
+    explicit KeywordStream(const KeywordMatcher& matcher)
+        : m_matcher(matcher), m_overlap(matcher.LongestWord()) {}
+    void Reset() {
+        m_matched = false;
+        m_tail.clear();
+    }
+    void Feed(std::string_view piece);
+    bool Matched() const { return m_matched; }
+
+private:
+    const KeywordMatcher& m_matcher;
+    std::size_t m_overlap;
+    bool m_matched = false;
+    std::string m_tail;  // the end of the previous piece, one byte shorter than a word
+    std::string m_edge;
 };
 
 }  // namespace tessely

@@ -8,6 +8,7 @@
 #include "model/ByteIO.h"
 #include "model/CNoteCata.h"
 #include "model/CTesselyDoc.h"
+#include "model/FileUtil.h"
 
 using namespace tessely;
 using test::Cli;
@@ -132,4 +133,29 @@ TEST_F(CliSearch, ProtectedNotebooks) {
     Result r = Run({"search", m_book, "deep", "--password", "pw"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, Line("Deep note"));
+}
+
+TEST_F(Cli, SearchFindsWordsAcrossReadPiecesAndInUtf16Pages) {
+    // Pages larger than the pieces the notebook is read in.
+    tessely::CTesselyDoc doc;
+    for (int i = 0; i < 40; ++i) {
+        tessely::CNote* note = doc.Root()->NewNote("n" + std::to_string(i));
+        note->m_strExt = "htm";
+        std::string page(100000, 'x');
+        page.replace(60000 + 300 * i, 9, "Straddled");
+        note->m_content.assign(page.begin(), page.end());
+    }
+    tessely::CNote* wide = doc.Root()->NewNote("wide");
+    wide->m_strExt = "htm";
+    std::string utf16 = std::string("\xFF\xFE", 2);
+    for (char c : std::string("<p>straddled</p>")) utf16 += {c, '\0'};
+    wide->m_content.assign(utf16.begin(), utf16.end());
+    std::string book = m_dir.File("big.tsl");
+    std::string error;
+    ASSERT_TRUE(tessely::AtomicWriteFile(book, [&](tessely::ByteSink& s) { doc.Write(s); }, error));
+    Result r = Run({"search", book, "STRADDLED"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 41) << r.out;
+    EXPECT_NE(r.out.find("\twide\n"), std::string::npos);
+    EXPECT_EQ(Run({"search", book, "straddled", "--titles"}).out, "");
 }

@@ -202,3 +202,25 @@ TEST(KeywordMatch, NoteContentIsSearchedWholeAndUtf16Decoded) {
     EXPECT_FALSE(note.MatchKeywords({"té"}, false, false));
     EXPECT_TRUE(note.MatchKeywords({std::string("t\0", 2)}, false, false));
 }
+
+TEST(KeywordStream, FindsWordsSplitAcrossPieces) {
+    KeywordMatcher matcher({"Straddled", "\xC3\xA9t\xC3\xA9"});
+    struct Case {
+        std::vector<std::string> pieces;
+        bool matched;
+    } cases[] = {
+        {{"xxStrad", "dledyy"}, true},
+        {{"S", "t", "r", "a", "d", "d", "l", "e", "d"}, true},
+        {{"xx\xC3", "\x89T\xC3\x89"}, true},  // split inside a letter
+        {{"Strad", "xdled"}, false},
+        {{"", "straddled"}, true},
+        {{"no", "thing"}, false},
+    };
+    for (const auto& c : cases) {
+        KeywordStream stream(matcher);
+        for (const auto& p : c.pieces) stream.Feed(p);
+        EXPECT_EQ(stream.Matched(), c.matched) << ::testing::PrintToString(c.pieces);
+        stream.Reset();
+        EXPECT_FALSE(stream.Matched());
+    }
+}
