@@ -41,6 +41,7 @@ public:
         if (m_stream.Matched()) m_matches.insert(&note);
     }
     bool ContentMatched(const CNote* note) const { return m_matches.count(note) != 0; }
+    bool KeepAttachmentData() const override { return false; }
 
 private:
     KeywordStream m_stream;

@@ -2,6 +2,7 @@
 
 #include "model/ArchiveReader.h"
 #include "model/ArchiveWriter.h"
+#include "model/ContentReader.h"
 #include "model/FileUtil.h"
 
 namespace tessely {
@@ -28,7 +29,12 @@ std::unique_ptr<CNoteAttatch> CNoteAttatch::Clone() const {
 void CNoteAttatch::Read(ArchiveReader& ar) {
     m_key = ar.ReadString();
     m_source = ar.ReadString();
-    m_data = ar.ReadByteArray();
+    ContentReader* reader = ar.GetContentReader();
+    if (reader && !reader->KeepAttachmentData()) {
+        ar.ReadChunks(ar.ReadCount(1), [](std::string_view) {});
+    } else {
+        m_data = ar.ReadByteArray();
+    }
 }
 
 void CNoteAttatch::Write(ArchiveWriter& ar) const {

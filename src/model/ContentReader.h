@@ -13,6 +13,8 @@ class ContentReader {
 public:
     virtual ~ContentReader() = default;
     virtual void ReadContent(ArchiveReader& ar, CNote& note, std::uint32_t size) = 0;
+    // Attachments keep their data unless the work has no use for it.
+    virtual bool KeepAttachmentData() const { return true; }
 };
 
 }  // namespace tessely
