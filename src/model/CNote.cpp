@@ -22,7 +22,9 @@ std::uint32_t LocalDayStart() {
     return day < 0 ? 0 : static_cast<std::uint32_t>(day);
 }
 
-CNote::CNote() : CNoteItem(kNote), m_date(LocalDayStart()) {}
+CNote::CNote() : CNote(LocalDayStart()) {}
+
+CNote::CNote(std::uint32_t date) : CNoteItem(kNote), m_date(date) {}
 
 CNote::~CNote() {
     // A download thread must never outlive the note it writes into.

@@ -23,6 +23,8 @@ public:
     enum Storage : std::int32_t { kLink = 1, kStored = 2 };
 
     CNote();
+    // A note whose date is given, such as one about to be read from a file.
+    explicit CNote(std::uint32_t date);
     ~CNote() override;
 
     const std::string& Title() const { return m_title; }

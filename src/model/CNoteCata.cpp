@@ -217,7 +217,8 @@ void CNoteCata::Read(ArchiveReader& ar, int schema) {
     for (std::uint32_t n = ar.ReadCount(kMinNoteEntry); n > 0; --n) {
         std::string title = ar.ReadString();
         int noteSchema = ar.ReadNewObject(ArchiveClass::Note);
-        auto note = std::make_unique<CNote>();
+        // The record holds the date: no need to work out today's for every note read.
+        auto note = std::make_unique<CNote>(0u);
         note->Read(ar, noteSchema);
         AdoptNote(std::move(note), title);
     }
