@@ -26,6 +26,20 @@ void CategoryFields(TagWriter& t, const std::string& name) {
     t.w.WriteString("");
 }
 
+// The root object holding one note, written up to the note's content.
+void RootWithOneNoteUpToItsContent(TagWriter& t) {
+    t.NewObject("CNoteCata", 3);
+    CategoryFields(t, "");
+    t.w.WriteCount(1);
+    t.w.WriteString("n");
+    t.NewObject("CNote", 3);
+    for (const char* s : {"htm", "n"}) t.w.WriteString(s);
+    for (int i = 0; i < 3; ++i) t.w.WriteLong(0);  // date, storage, source type
+    t.w.WriteString("");                          // source
+    for (int i = 0; i < 4; ++i) t.w.WriteLong(0);  // state, ID, position, reserved
+    t.w.WriteString("");                          // remark
+}
+
 void Tail(TagWriter& t) {
     t.NewObject("CDocProtected", 3);
     t.w.WriteString("");
@@ -97,16 +111,7 @@ TEST(NotebookMalformed, EveryBrokenFileIsRefusedWhole) {
          })},
         {"byte array longer than the file",
          File([](TagWriter& t) {
-             t.NewObject("CNoteCata", 3);
-             CategoryFields(t, "");
-             t.w.WriteCount(1);
-             t.w.WriteString("n");
-             t.NewObject("CNote", 3);
-             for (const char* s : {"htm", "n"}) t.w.WriteString(s);
-             for (int i = 0; i < 3; ++i) t.w.WriteLong(0);
-             t.w.WriteString("");
-             for (int i = 0; i < 4; ++i) t.w.WriteLong(0);
-             t.w.WriteString("");
+             RootWithOneNoteUpToItsContent(t);
              t.w.WriteWord(0xFFFF);
              t.w.WriteDword(0x40000000);
          })},
@@ -187,16 +192,7 @@ TEST(NotebookMalformed, EveryBrokenFileIsRefusedWhole) {
 TEST(NotebookMalformed, TinyRecordsCannotExhaustMemory) {
     // Twelve million empty attachment keys: 12 MB of file, 384 MB as strings.
     std::string bytes = File([](TagWriter& t) {
-        t.NewObject("CNoteCata", 3);
-        CategoryFields(t, "");
-        t.w.WriteCount(1);
-        t.w.WriteString("n");
-        t.NewObject("CNote", 3);
-        for (const char* s : {"htm", "n"}) t.w.WriteString(s);
-        for (int i = 0; i < 3; ++i) t.w.WriteLong(0);
-        t.w.WriteString("");
-        for (int i = 0; i < 4; ++i) t.w.WriteLong(0);
-        t.w.WriteString("");
+        RootWithOneNoteUpToItsContent(t);
         t.w.WriteCount(0);
         const std::uint32_t keys = 12'000'000;
         t.w.WriteCount(keys);
