@@ -411,7 +411,6 @@ bool CTesselyDoc::StopAllImports() {
 }
 
 bool CTesselyDoc::CanCloseFrame() {
-    PurgeAttachments();
     if (m_runningImports > 0) {
         if (Messages().ShowMessage(msg::kImportsRunning, MessageButtons::YesNo) != MessageAnswer::Yes) {
             return false;
@@ -428,6 +427,8 @@ bool CTesselyDoc::CanCloseFrame() {
     }
     // Finished imports count until their end message has been handled.
     if (m_runningImports > 0) return false;
+    // Only now: a running import's attachments belong to no note until it ends.
+    PurgeAttachments();
     return SaveModified();
 }
 

@@ -44,7 +44,7 @@ public:
     // The file name without folder and extension ("NewTSL" before the first save),
     // with " *" while modified.
     std::string Title() const;
-    // Before a window closes: purge, stop running imports, ask to save.
+    // Before a window closes: stop running imports, purge, ask to save.
     bool CanCloseFrame();
     // Asks whether to save a modified notebook; false when the user cancels or the
     // save fails.

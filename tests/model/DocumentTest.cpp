@@ -240,8 +240,11 @@ TEST_F(Document, CloseWaitsForRunningImportsToBeCounted) {
     queued->SetImportState(CNote::kQueued);
     doc.ImportList().push_back(queued);
     doc.m_runningImports = 1;
+    // What a running import has captured so far is not purged while it runs.
+    std::string captured = doc.AddCapturedAttachment("a.png", "http://example.invalid/a.png", {'a'});
     messages.answers = {MessageAnswer::No};
     EXPECT_FALSE(doc.CanCloseFrame());
+    EXPECT_NE(doc.FindAttachment(captured), nullptr);
     EXPECT_EQ(queued->GetImportState(), CNote::kQueued);
     messages.answers = {MessageAnswer::Yes};
     EXPECT_FALSE(doc.CanCloseFrame());
