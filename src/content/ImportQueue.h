@@ -35,7 +35,7 @@ public:
     using EnvironmentSnapshot = std::function<ImportEnvironment()>;
 
     ImportQueue(CTesselyDoc& doc, EnvironmentSnapshot environment, Post post);
-    // Stops and joins every download thread.
+    // Stops and joins every download thread. The document must outlive its queue.
     ~ImportQueue();
     ImportQueue(const ImportQueue&) = delete;
     ImportQueue& operator=(const ImportQueue&) = delete;
