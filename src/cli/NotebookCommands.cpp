@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 
@@ -27,8 +28,14 @@ bool ReadStdin(std::vector<char>& data) {
 
 int CmdNew(const CliArgs& args) {
     if (args.positional.size() != 1) return Usage("new takes one file name");
+    const std::string& path = args.positional[0];
+    // An empty notebook never replaces one that holds notes.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+        return Fail(kBadFile, path + ": already exists");
+    }
     CTesselyDoc doc;
-    return SaveNotebook(doc, args.positional[0]);
+    return SaveNotebook(doc, path);
 }
 
 int CmdDump(const CliArgs& args) {

@@ -29,6 +29,11 @@ TEST_F(Cli, NewWritesTheEmptyNotebook) {
     MemorySink sink;
     empty.Write(sink);
     EXPECT_EQ(ReadFileBytes(path), sink.Bytes());
+    // It never writes over an existing notebook.
+    std::string sample = Sample();
+    std::string before = ReadFileBytes(sample);
+    EXPECT_EQ(Run({"new", sample}).code, 2);
+    EXPECT_EQ(ReadFileBytes(sample), before);
 }
 
 TEST_F(Cli, DumpShowsEveryFieldAndHexForLegacyText) {
