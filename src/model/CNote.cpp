@@ -46,9 +46,15 @@ bool CNote::Rename(const std::string& newTitle) {
         Tell(msg::kNameTaken);
         return false;
     }
-    auto self = parent->DetachNote(m_title);
+    std::string oldTitle = m_title;
+    auto self = parent->DetachNote(oldTitle);
     if (!self) return false;
-    parent->AdoptNote(std::move(self), newTitle);
+    try {
+        parent->AdoptNote(self, newTitle);
+    } catch (...) {
+        parent->AdoptNote(self, oldTitle);  // never lose the note to a failed rename
+        throw;
+    }
     return true;
 }
 

@@ -38,16 +38,20 @@ CNoteCata* CNoteCata::FindChild(const std::string& name) const {
     return it == m_children.end() ? nullptr : it->second.get();
 }
 
-void CNoteCata::AdoptNote(std::unique_ptr<CNote> note, const std::string& title) {
-    note->m_title = title;
+void CNoteCata::AdoptNote(std::unique_ptr<CNote>& note, const std::string& title) {
+    std::string key = title;
+    std::unique_ptr<CNote>& slot = m_notes[title];
+    note->m_title = std::move(key);
     note->m_pParent = this;
-    m_notes[title] = std::move(note);
+    slot = std::move(note);
 }
 
-void CNoteCata::AdoptChild(std::unique_ptr<CNoteCata> child, const std::string& name) {
-    child->m_name = name;
+void CNoteCata::AdoptChild(std::unique_ptr<CNoteCata>& child, const std::string& name) {
+    std::string key = name;
+    std::unique_ptr<CNoteCata>& slot = m_children[name];
+    child->m_name = std::move(key);
     child->m_pParent = this;
-    m_children[name] = std::move(child);
+    slot = std::move(child);
 }
 
 CNote* CNoteCata::NewNote(const std::string& title) {
@@ -61,7 +65,7 @@ CNote* CNoteCata::NewNote(const std::string& title) {
     note->m_sourceType = 3;
     if (Document()) note->m_id = Document()->NewNoteId();
     CNote* raw = note.get();
-    AdoptNote(std::move(note), title);
+    AdoptNote(note, title);
     return raw;
 }
 
@@ -73,7 +77,7 @@ CNoteCata* CNoteCata::NewChild(const std::string& name) {
     auto child = std::make_unique<CNoteCata>();
     child->SetDocument(Document());
     CNoteCata* raw = child.get();
-    AdoptChild(std::move(child), name);
+    AdoptChild(child, name);
     return raw;
 }
 
@@ -84,7 +88,7 @@ bool CNoteCata::AddNote(std::unique_ptr<CNote>& note, const std::string& title, 
         Tell(msg::kNameTaken);
         return false;
     }
-    AdoptNote(std::move(note), key);
+    AdoptNote(note, key);
     return true;
 }
 
@@ -96,7 +100,7 @@ bool CNoteCata::AddChild(std::unique_ptr<CNoteCata>& category, const std::string
         Tell(msg::kNameTaken);
         return false;
     }
-    AdoptChild(std::move(category), key);
+    AdoptChild(category, key);
     return true;
 }
 
@@ -132,9 +136,15 @@ bool CNoteCata::Rename(const std::string& newName) {
         Tell(msg::kNameTaken);
         return false;
     }
-    auto self = parent->DetachChild(m_name);
+    std::string oldName = m_name;
+    auto self = parent->DetachChild(oldName);
     if (!self) return false;
-    parent->AdoptChild(std::move(self), newName);
+    try {
+        parent->AdoptChild(self, newName);
+    } catch (...) {
+        parent->AdoptChild(self, oldName);  // never lose the category to a failed rename
+        throw;
+    }
     return true;
 }
 
@@ -220,7 +230,7 @@ void CNoteCata::Read(ArchiveReader& ar, int schema) {
         // The record holds the date: no need to work out today's for every note read.
         auto note = std::make_unique<CNote>(0u);
         note->Read(ar, noteSchema);
-        AdoptNote(std::move(note), title);
+        AdoptNote(note, title);
     }
     for (std::uint32_t n = ar.ReadCount(kMinCategoryEntry); n > 0; --n) {
         std::string name = ar.ReadString();
@@ -229,7 +239,7 @@ void CNoteCata::Read(ArchiveReader& ar, int schema) {
         ar.EnterNesting();
         child->Read(ar, childSchema);
         ar.LeaveNesting();
-        AdoptChild(std::move(child), name);
+        AdoptChild(child, name);
     }
 }
 

@@ -63,8 +63,10 @@ public:
 
 private:
     friend class CNote;
-    void AdoptNote(std::unique_ptr<CNote> note, const std::string& title);
-    void AdoptChild(std::unique_ptr<CNoteCata> child, const std::string& name);
+    // File an object under a key. If that throws (out of memory) the object stays
+    // with the caller; it is moved only once nothing can fail any more.
+    void AdoptNote(std::unique_ptr<CNote>& note, const std::string& title);
+    void AdoptChild(std::unique_ptr<CNoteCata>& child, const std::string& name);
     void DestroyNote(NoteMap::iterator it, bool notify);
 
     std::string m_name;

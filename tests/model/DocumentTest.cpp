@@ -249,9 +249,11 @@ TEST_F(Document, CloseWaitsForRunningImportsToBeCounted) {
     messages.answers = {MessageAnswer::Yes};
     EXPECT_FALSE(doc.CanCloseFrame());
     EXPECT_EQ(queued->GetImportState(), CNote::kScheduled);
-    doc.m_runningImports = 0;  // the end message has been handled
+    doc.m_runningImports = 0;  // the end message has been handled: the note has its picture
+    queued->m_attachments = {captured};
     doc.SetModifiedFlag(false);
     EXPECT_TRUE(doc.CanCloseFrame());
+    EXPECT_NE(doc.FindAttachment(captured), nullptr);
 }
 
 TEST_F(Document, CloseAsksToSaveChanges) {
