@@ -63,6 +63,7 @@ bool CNote::DeleteSelf() {
     if (!parent) return false;
     auto it = parent->m_notes.find(m_title);
     if (it == parent->m_notes.end() || it->second.get() != this) return false;
+    if (Document()) Document()->BeforeDelete(this);
     parent->DestroyNote(it, true);
     return true;
 }

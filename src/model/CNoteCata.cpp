@@ -153,6 +153,7 @@ bool CNoteCata::DeleteSelf() {
     if (!parent) return false;
     auto it = parent->m_children.find(m_name);
     if (it == parent->m_children.end() || it->second.get() != this) return false;
+    if (Document()) Document()->BeforeDelete(this);
     auto self = std::move(it->second);
     parent->m_children.erase(it);
     self->m_pParent = nullptr;
@@ -174,6 +175,7 @@ void CNoteCata::DeleteContents(bool notify) {
 }
 
 bool CNoteCata::EmptyCategory() {
+    if (Document()) Document()->BeforeEmpty(this);
     DeleteContents(true);
     return true;
 }

@@ -49,7 +49,10 @@ CTesselyDoc::~CTesselyDoc() { Reset(); }
 void CTesselyDoc::SetMessageSink(MessageSink* sink) { m_messages = sink ? sink : &m_silent; }
 
 void CTesselyDoc::Reset() {
-    if (m_root) m_root->DeleteContents(false);
+    if (m_root) {
+        for (DeletionListener* listener : std::vector(m_deletionListeners)) listener->BeforeClose(this);
+        m_root->DeleteContents(false);
+    }
     m_importList.clear();
     {
         std::lock_guard guard(m_lock);
@@ -305,6 +308,14 @@ void CTesselyDoc::PurgeAttachments() {
     }
     RebuildSourceIndexLocked();
     if (removed) SetModifiedFlag(true);
+}
+
+void CTesselyDoc::BeforeDelete(const CNoteItem* item) {
+    for (DeletionListener* listener : std::vector(m_deletionListeners)) listener->BeforeDelete(item);
+}
+
+void CTesselyDoc::BeforeEmpty(const CNoteCata* category) {
+    for (DeletionListener* listener : std::vector(m_deletionListeners)) listener->BeforeEmpty(category);
 }
 
 void CTesselyDoc::OnNoteDeleted(CNote* note) {

@@ -101,6 +101,12 @@ public:
     void SetTreeView(TreeViewLink* view) { m_tree = view; }
     void SetListView(ListViewLink* view) { m_list = view; }
     void SetWindow(NotebookWindowLink* window) { m_window = window; }
+    void AddDeletionListener(DeletionListener* listener) { m_deletionListeners.push_back(listener); }
+    void RemoveDeletionListener(DeletionListener* listener) { std::erase(m_deletionListeners, listener); }
+    // Called by the objects before they are destroyed.
+    void BeforeDelete(const CNoteItem* item);
+    void BeforeEmpty(const CNoteCata* category);
+
     // Removes a note or category with its items in the views, and marks the change.
     void DeleteItem(CNoteItem* item);
     void RefreshNote(CNote* note);
@@ -145,6 +151,7 @@ private:
     TreeViewLink* m_tree = nullptr;
     ListViewLink* m_list = nullptr;
     NotebookWindowLink* m_window = nullptr;
+    std::vector<DeletionListener*> m_deletionListeners;
     SilentMessageSink m_silent;
     MessageSink* m_messages = &m_silent;
 };

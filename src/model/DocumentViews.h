@@ -9,6 +9,7 @@ namespace tessely {
 class CNote;
 class CNoteCata;
 class CNoteItem;
+class CTesselyDoc;
 
 class TreeViewLink {
 public:
@@ -25,6 +26,19 @@ class ListViewLink {
 public:
     virtual ~ListViewLink() = default;
     virtual void RemoveRow(CNoteItem* item) = 0;
+};
+
+// Told before objects of a notebook are destroyed, so that nothing outside the tree
+// (the note clipboard) keeps pointers to them.
+class DeletionListener {
+public:
+    virtual ~DeletionListener() = default;
+    // item and, for a category, everything inside it.
+    virtual void BeforeDelete(const CNoteItem* item) = 0;
+    // Everything inside category; the category itself stays.
+    virtual void BeforeEmpty(const CNoteCata* category) = 0;
+    // The whole notebook: it closes or its tree is replaced.
+    virtual void BeforeClose(const CTesselyDoc* doc) = 0;
 };
 
 class NotebookWindowLink {

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "model/DocumentViews.h"
 #include "views/ObjectMoves.h"
 
 namespace tessely {
@@ -14,7 +15,7 @@ class ImportQueue;
 // The application's note clipboard: copied or cut notes and categories of one notebook.
 // It holds plain pointers into that notebook's tree, so the notebook must tell it
 // (Forget, ForgetContentsOf, ForgetDocument) before any object it may hold is destroyed.
-class NoteClipboard {
+class NoteClipboard : public DeletionListener {
 public:
     enum Kind { kOneNote = 0, kOneCategory = 1, kLists = 2, kEmpty = 3 };
 
@@ -39,6 +40,12 @@ public:
     void ForgetContentsOf(const CNoteCata* category);
     // A notebook that closes takes the clipboard's content with it.
     void ForgetDocument(const CTesselyDoc* doc);
+
+    // Registered with every open notebook (AddDeletionListener), the clipboard hears of
+    // each deletion before it happens.
+    void BeforeDelete(const CNoteItem* item) override { Forget(item); }
+    void BeforeEmpty(const CNoteCata* category) override { ForgetContentsOf(category); }
+    void BeforeClose(const CTesselyDoc* doc) override { ForgetDocument(doc); }
 
     // Pastes into target of targetDoc. A cut within one notebook moves the objects; from
     // another notebook they are copied, and each source object is deleted through its

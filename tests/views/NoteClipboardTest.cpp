@@ -421,3 +421,26 @@ TEST_F(Drops, RefusesACategoryDroppedIntoItsOwnSubtree) {
 }
 
 }  // namespace
+
+TEST_F(Notebooks, ANotebookTellsTheClipboardOfEveryDeletion) {
+    a.AddDeletionListener(&clip);
+    CNoteCata* folder = a.Root()->NewChild("Folder");
+    CNote* inside = folder->NewNote("inside");
+    CNote* loose = a.Root()->NewNote("loose");
+
+    clip.SetLists({}, {inside, loose}, true);
+    EXPECT_TRUE(folder->DeleteSelf());
+    EXPECT_EQ(clip.Notes(), std::vector<CNote*>{loose});
+    EXPECT_TRUE(loose->DeleteSelf());
+    EXPECT_EQ(clip.ContentKind(), NoteClipboard::kEmpty);
+
+    CNoteCata* other = a.Root()->NewChild("Other");
+    clip.SetNote(other->NewNote("n"), false);
+    other->EmptyCategory();
+    EXPECT_EQ(clip.ContentKind(), NoteClipboard::kEmpty);
+
+    clip.SetCategory(a.Root()->NewChild("Last"), false);
+    a.OnNewDocument();  // the whole tree goes
+    EXPECT_EQ(clip.ContentKind(), NoteClipboard::kEmpty);
+    a.RemoveDeletionListener(&clip);
+}
