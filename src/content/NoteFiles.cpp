@@ -120,7 +120,7 @@ bool SaveNoteToFile(CNote& note, WorkingArea* area, const std::string& targetIn,
         // Display: attachments beside the working file under their keys. Pages refer to
         // them by bare key; only keys that are not safe file names need rewriting.
         std::string folder = PathFolder(target);
-        folder.pop_back();
+        folder = folder.empty() ? "." : folder.substr(0, folder.size() - 1);
         std::vector<std::string> keys;
         {
             std::lock_guard guard(doc->Lock());

@@ -193,3 +193,15 @@ TEST(ShellOpenRules, ProgramsAreNeverOpened) {
     EXPECT_TRUE(IsSafeToOpen(dir.File("page.htm")));
     EXPECT_TRUE(IsSafeToOpen("https://example.invalid/a.sh.html"));
 }
+
+TEST_F(NoteFiles, DisplayToARelativeTargetWritesBesideIt) {
+    CNote* note = Page("p", "<img src=\"tslpic.png\">");
+    Attach(note, "pic.png", "PNG");
+    fs::path old = fs::current_path();
+    fs::current_path(dir.Path());
+    bool ok = SaveNoteToFile(*note, &area, "relative.htm", false);
+    fs::current_path(old);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ReadFileBytes(dir.File("tslpic.png")), "PNG");
+    EXPECT_EQ(ReadFileBytes(dir.File("relative.htm")), "<img src=\"tslpic.png\">");
+}
