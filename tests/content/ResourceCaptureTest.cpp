@@ -181,3 +181,171 @@ TEST(LocalCapture, ReloadAndCaptureReadsTheChangedFile) {
     EXPECT_FALSE(ReloadAndCapture(*note, dir.File("gone.htm"), CaptureSettings()));
     EXPECT_EQ(Text(note->m_content), "<p>edited</p><img src=\"tslb.png\">");
 }
+
+namespace {
+
+// Every path the server was asked for, whatever answered it.
+std::shared_ptr<std::vector<std::string>> RecordPaths(TestHttpServer& server) {
+    auto paths = std::make_shared<std::vector<std::string>>();
+    auto mutex = std::make_shared<std::mutex>();
+    server.Server().set_logger(
+        [paths, mutex](const httplib::Request& req, const httplib::Response&) {
+            std::lock_guard guard(*mutex);
+            paths->push_back(req.target);
+        });
+    return paths;
+}
+
+}  // namespace
+
+TEST_F(Capture, StyleSheetsBringTheirOwnResources) {
+    server.Serve("/dir/page.html", 200, "text/html",
+                 "<link rel=stylesheet href=\"../css/site.css\">"
+                 "<style>p{background:url('pics/p.png')} @import url(../css/more.css);</style>"
+                 "<div style=\"background-image:url(&quot;pics/d.png&quot;)\">x</div>");
+    server.Serve("/css/site.css", 200, "text/css",
+                 "@import \"more.css\";\n"
+                 "body{background:url(../img/bg.png) no-repeat}\n"
+                 ".x{background:url(data:image/png;base64,AAAA)}\n"
+                 ".y{background:url(\"/img/bg.png#part\")}\n"
+                 ".z{background:url(gone.png)}");
+    server.Serve("/css/more.css", 200, "text/css",
+                 "@font-face{font-family:f;src:url(fonts/font.woff2) format(\"woff2\")}"
+                 ".w{background:url('../img/bg.png')}");
+    server.Serve("/img/bg.png", 200, "image/png", "BG");
+    server.Serve("/css/fonts/font.woff2", 200, "font/woff2", "FONT");
+    server.Serve("/dir/pics/p.png", 200, "image/png", "P");
+    server.Serve("/dir/pics/d.png", 200, "image/png", "D");
+    auto paths = RecordPaths(server);
+    server.Start();
+    CNote* note = WebNote(server.Url("/dir/page.html"));
+    ASSERT_TRUE(RunImport(*note, env)) << note->m_errorText;
+
+    for (const char* path : {"/css/site.css", "/css/more.css", "/img/bg.png",
+                             "/css/fonts/font.woff2", "/dir/pics/p.png", "/dir/pics/d.png"}) {
+        EXPECT_EQ(server.RequestCount(path), 1) << path;
+    }
+    for (const std::string& path : *paths) EXPECT_EQ(path.find("data:"), std::string::npos) << path;
+    EXPECT_EQ(Data("tslsite.css"),
+              "@import \"tslmore.css\";\n"
+              "body{background:url(tslbg.png) no-repeat}\n"
+              ".x{background:url(data:image/png;base64,AAAA)}\n"
+              ".y{background:url(\"tslbg.png#part\")}\n"
+              ".z{background:url(gone.png)}");
+    EXPECT_EQ(Data("tslmore.css"),
+              "@font-face{font-family:f;src:url(tslfont.woff2) format(\"woff2\")}"
+              ".w{background:url('tslbg.png')}");
+    const std::string page = Text(note->m_content);
+    EXPECT_NE(page.find("<style>p{background:url('tslp.png')} @import url(tslmore.css);</style>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("style=\"background-image:url(&quot;tsld.png&quot;)\""), std::string::npos)
+        << page;
+
+    const std::set<std::string> listed(note->m_attachments.begin(), note->m_attachments.end());
+    const std::set<std::string> all = {"tslsite.css",   "tslmore.css", "tslbg.png",
+                                       "tslfont.woff2", "tslp.png",    "tsld.png"};
+    EXPECT_EQ(listed, all);
+    // Listed on the note, so they outlive a purge.
+    doc.PurgeAttachments();
+    EXPECT_EQ(doc.Attachments().size(), all.size());
+
+    // Another page with the same sheet fetches nothing again, and still lists what the
+    // sheet needs.
+    server.Serve("/other.html", 200, "text/html", "<link rel=stylesheet href=\"/css/site.css\">");
+    CNote* other = WebNote(server.Url("/other.html"));
+    ASSERT_TRUE(RunImport(*other, env));
+    EXPECT_EQ(server.RequestCount("/css/site.css"), 1);
+    EXPECT_EQ(std::set<std::string>(other->m_attachments.begin(), other->m_attachments.end()),
+              (std::set<std::string>{"tslsite.css", "tslmore.css", "tslbg.png", "tslfont.woff2"}));
+}
+
+TEST_F(Capture, StyleSheetImportsEnd) {
+    server.Serve("/page.html", 200, "text/html",
+                 "<link rel=stylesheet href=\"a.css\"><link href=\"s0.css\">");
+    server.Serve("/a.css", 200, "text/css",
+                 "@import \"a.css\";@import 'b.css';x{background:url(i.png)}");
+    server.Serve("/b.css", 200, "text/css", "@import url(a.css);y{background:url(i.png)}");
+    server.Serve("/i.png", 200, "image/png", "I");
+    // An endless chain of sheets, each importing the next.
+    server.Server().Get(R"(/s(\d+)\.css)", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("@import \"s" + std::to_string(std::stoi(req.matches[1]) + 1) + ".css\";",
+                        "text/css");
+    });
+    server.Start();
+    CNote* note = WebNote(server.Url("/page.html"));
+    ASSERT_TRUE(RunImport(*note, env));
+    EXPECT_EQ(server.RequestCount("/a.css"), 1);
+    EXPECT_EQ(server.RequestCount("/b.css"), 1);
+    EXPECT_EQ(server.RequestCount("/i.png"), 1);
+    EXPECT_EQ(Data("tsla.css"), "@import \"a.css\";@import 'tslb.css';x{background:url(tsli.png)}");
+    EXPECT_EQ(server.RequestCount("/s4.css"), 1);
+    EXPECT_EQ(server.RequestCount("/s5.css"), 0);
+    const std::set<std::string> listed(note->m_attachments.begin(), note->m_attachments.end());
+    for (const char* key : {"tsla.css", "tslb.css", "tsli.png", "tsls0.css", "tsls4.css"}) {
+        EXPECT_TRUE(listed.count(key)) << key;
+    }
+}
+
+TEST_F(Capture, SrcsetCandidatesAreCapturedWithTheirDescriptors) {
+    server.Serve(
+        "/page.html", 200, "text/html",
+        "<picture><source type=image/webp srcset=\"a-1x.webp 1x, a-2x.webp 2x\">"
+        "<img src=\"a.png\" srcset=\"a.png, a-big.png 2x\" sizes=\"50vw\""
+        " data-src=\"lazy.png\" data-srcset=\"lazy-2x.png 2x\"></picture>"
+        "<img srcset=\"data:image/png;base64,AA,BB 1x, pic.php?a=1&amp;b=2 480w,missing.png 2x\">");
+    for (const char* path :
+         {"/a-1x.webp", "/a-2x.webp", "/a.png", "/a-big.png", "/lazy.png", "/lazy-2x.png"}) {
+        server.Serve(path, 200, "image/png", path);
+    }
+    server.Server().Get("/pic.php", [](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_param_value("b") == "2")
+            res.set_content("PIC", "image/png");
+        else
+            res.status = 404;
+    });
+    auto paths = RecordPaths(server);
+    server.Start();
+    CNote* note = WebNote(server.Url("/page.html"));
+    ASSERT_TRUE(RunImport(*note, env));
+    EXPECT_EQ(Text(note->m_content),
+              "<picture><source type=image/webp srcset=\"tsla-1x.webp 1x, tsla-2x.webp 2x\">"
+              "<img src=\"tsla.png\" srcset=\"tsla.png, tsla-big.png 2x\" sizes=\"50vw\""
+              " data-src=\"lazy.png\" data-srcset=\"lazy-2x.png 2x\"></picture>"
+              "<img srcset=\"data:image/png;base64,AA,BB 1x, tslpic.php 480w,missing.png 2x\">");
+    EXPECT_EQ(Data("tslpic.php"), "PIC");
+    EXPECT_EQ(server.RequestCount("/a.png"), 1);
+    EXPECT_EQ(server.RequestCount("/lazy.png"), 0);
+    EXPECT_EQ(server.RequestCount("/lazy-2x.png"), 0);
+    for (const std::string& path : *paths) EXPECT_EQ(path.find("data:"), std::string::npos) << path;
+    EXPECT_EQ(std::set<std::string>(note->m_attachments.begin(), note->m_attachments.end()),
+              (std::set<std::string>{"tsla-1x.webp", "tsla-2x.webp", "tsla.png", "tsla-big.png",
+                                     "tslpic.php"}));
+}
+
+TEST(LocalCapture, StyleSheetsReadOnlyRelativeFiles) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.File("site/css"));
+    std::filesystem::create_directories(dir.File("site/img"));
+    test::WriteFileBytes(dir.File("site/img/a.png"), "A");
+    test::WriteFileBytes(dir.File("private.png"), "private");
+    test::WriteFileBytes(dir.File("site/css/s.css"),
+                         "a{background:url(../img/a.png)}b{background:url(" +
+                             dir.File("private.png") + ")}c{background:url(file://" +
+                             dir.File("private.png") + ")}");
+    test::WriteFileBytes(dir.File("site/page.html"),
+                         "<link rel=stylesheet href=\"css/s.css\"><p>x</p>");
+    CTesselyDoc doc;
+    CNote* note = doc.Root()->NewNote("n");
+    note->m_source = dir.File("site/page.html");
+    note->m_sourceType = kSourceLocalFile;
+    note->m_storage = CNote::kStored;
+    ImportEnvironment env;
+    ASSERT_TRUE(RunImport(*note, env));
+    EXPECT_EQ(note->m_attachments, (std::vector<std::string>{"tsls.css", "tsla.png"}));
+    const CNoteAttatch* sheet = doc.FindAttachment("tsls.css");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(Text(sheet->m_data), "a{background:url(tsla.png)}b{background:url(" +
+                                       dir.File("private.png") + ")}c{background:url(file://" +
+                                       dir.File("private.png") + ")}");
+}
