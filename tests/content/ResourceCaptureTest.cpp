@@ -184,8 +184,8 @@ TEST(LocalCapture, ReloadAndCaptureReadsTheChangedFile) {
 
 namespace {
 
-// Every path the server was asked for, whatever answered it.
-std::shared_ptr<std::vector<std::string>> RecordPaths(TestHttpServer& server) {
+// Every path the server was asked for, whatever answered it: call the result for a copy.
+std::function<std::vector<std::string>()> RecordPaths(TestHttpServer& server) {
     auto paths = std::make_shared<std::vector<std::string>>();
     auto mutex = std::make_shared<std::mutex>();
     server.Server().set_logger(
@@ -193,7 +193,10 @@ std::shared_ptr<std::vector<std::string>> RecordPaths(TestHttpServer& server) {
             std::lock_guard guard(*mutex);
             paths->push_back(req.target);
         });
-    return paths;
+    return [paths, mutex] {
+        std::lock_guard guard(*mutex);
+        return *paths;
+    };
 }
 
 }  // namespace
@@ -225,7 +228,7 @@ TEST_F(Capture, StyleSheetsBringTheirOwnResources) {
                              "/css/fonts/font.woff2", "/dir/pics/p.png", "/dir/pics/d.png"}) {
         EXPECT_EQ(server.RequestCount(path), 1) << path;
     }
-    for (const std::string& path : *paths) EXPECT_EQ(path.find("data:"), std::string::npos) << path;
+    for (const std::string& path : paths()) EXPECT_EQ(path.find("data:"), std::string::npos) << path;
     EXPECT_EQ(Data("tslsite.css"),
               "@import \"tslmore.css\";\n"
               "body{background:url(tslbg.png) no-repeat}\n"
@@ -317,7 +320,7 @@ TEST_F(Capture, SrcsetCandidatesAreCapturedWithTheirDescriptors) {
     EXPECT_EQ(server.RequestCount("/a.png"), 1);
     EXPECT_EQ(server.RequestCount("/lazy.png"), 0);
     EXPECT_EQ(server.RequestCount("/lazy-2x.png"), 0);
-    for (const std::string& path : *paths) EXPECT_EQ(path.find("data:"), std::string::npos) << path;
+    for (const std::string& path : paths()) EXPECT_EQ(path.find("data:"), std::string::npos) << path;
     EXPECT_EQ(std::set<std::string>(note->m_attachments.begin(), note->m_attachments.end()),
               (std::set<std::string>{"tsla-1x.webp", "tsla-2x.webp", "tsla.png", "tsla-big.png",
                                      "tslpic.php"}));
