@@ -1,5 +1,7 @@
 #include "content/CssScanner.h"
 
+#include "model/Utf.h"
+
 #include <cstdint>
 
 namespace tessely {
@@ -24,23 +26,10 @@ bool StartsWithNoCase(std::string_view s, std::size_t at, std::string_view lower
     return true;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
+// CSS escapes name any number; those that are no character become U+FFFD.
+void AppendCodePoint(std::string& out, std::uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(out, cp);
 }
 
 // "\29" and "\)" both mean ")"; a backslash before a line break continues a string.
@@ -60,7 +49,7 @@ std::string Unescape(std::string_view s) {
                 cp = cp * 16 + static_cast<std::uint32_t>(s[i] <= '9' ? s[i] - '0'
                                                                       : ToLower(s[i]) - 'a' + 10);
             }
-            AppendUtf8(out, cp);
+            AppendCodePoint(out, cp);
             if (i < s.size() && IsBlank(s[i])) {
                 if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
             } else {
