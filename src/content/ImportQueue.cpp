@@ -161,7 +161,11 @@ void ImportQueue::OnThreadEnded(std::uint32_t noteId, std::uint64_t serial) {
     if (!job || job->m_serial != serial) return;
     job->Wait();
     std::unique_ptr<ImportTask> ended = std::move(note->m_importTask);
-    if (note->m_deletionMark) return;
+    // Whatever becomes of this note, its slot is free for the next queued one.
+    if (note->m_deletionMark) {
+        StartQueuedImports();
+        return;
+    }
     CNote& work = job->m_work;
     bool ok = job->m_ok;
     if (ok) {
@@ -192,6 +196,7 @@ void ImportQueue::OnThreadEnded(std::uint32_t noteId, std::uint64_t serial) {
     note->SetImportState(static_cast<CNote::ImportState>(state));
     if (state == CNote::kScheduled) {
         ImportLater(note);
+        StartQueuedImports();
     } else if (state == CNote::kNormal) {
         FinishImport(note);
     } else {

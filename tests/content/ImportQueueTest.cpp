@@ -215,3 +215,19 @@ TEST_F(Imports, MissingLocalFileGivesNoNote) {
     EXPECT_EQ(queue.NoteFromRequest(r, *doc.Root()), nullptr);
     EXPECT_EQ(messages.shown.back(), 33059);
 }
+
+TEST_F(Imports, AThreadEndingAfterACancelRequestStillStartsTheQueue) {
+    queue.SetMaxImports(1);
+    delayMs = 200;
+    CNote* first = Request("/page/1", true, "first");
+    CNote* second = Request("/page/2", true, "second");
+    ASSERT_EQ(second->GetImportState(), CNote::kQueued);
+    // A cancel asked for but not waited on: the thread ends by itself and reports.
+    first->SetImportState(CNote::kCancelRequested);
+    first->m_importTask->RequestCancel();
+    ASSERT_TRUE(events.HandleOne());
+    EXPECT_EQ(first->GetImportState(), CNote::kScheduled);
+    EXPECT_EQ(second->GetImportState(), CNote::kImporting);
+    DrainUntilIdle();
+    EXPECT_EQ(second->GetImportState(), CNote::kNormal);
+}
