@@ -239,9 +239,7 @@ void WriteUtf16(TagWriter& t, const std::u16string& text) {
 std::string NotebookWithOneNote(const std::function<void(TagWriter&)>& writeTitleKey,
                                 const std::function<void(TagWriter&)>& writeTitleField) {
     TagWriter t;
-    t.w.WriteString("TSLFILEVERSION:03");
-    t.w.WriteDword(5);
-    t.NewObject("CTslDocInfo", 3);
+    test::WriteCurrentHeader(t, 5);
     t.NewObject("CNoteCata", 3);
     t.w.WriteString("");
     t.w.WriteLong(0);
@@ -264,14 +262,7 @@ std::string NotebookWithOneNote(const std::function<void(TagWriter&)>& writeTitl
     t.w.WriteCount(0);
     t.w.WriteCount(0);
     t.w.WriteCount(0);
-    t.NewObject("CDocProtected", 3);
-    t.w.WriteString("");
-    t.w.WriteLong(0);
-    t.w.WriteLong(0);
-    t.NewObject("CMapStringToOb", 0);
-    t.w.WriteCount(0);
-    t.w.WriteString("");
-    t.w.WriteString("");
+    test::WriteEmptyTail(t);
     return t.sink.TakeBytes();
 }
 }  // namespace

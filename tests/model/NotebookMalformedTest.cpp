@@ -13,12 +13,6 @@ using tessely::test::TagWriter;
 
 namespace {
 
-void Header(TagWriter& t) {
-    t.w.WriteString("TSLFILEVERSION:03");
-    t.w.WriteDword(1);
-    t.NewObject("CTslDocInfo", 3);
-}
-
 void CategoryFields(TagWriter& t, const std::string& name) {
     t.w.WriteString(name);
     t.w.WriteLong(0);
@@ -40,23 +34,12 @@ void RootWithOneNoteUpToItsContent(TagWriter& t) {
     t.w.WriteString("");                          // remark
 }
 
-void Tail(TagWriter& t) {
-    t.NewObject("CDocProtected", 3);
-    t.w.WriteString("");
-    t.w.WriteLong(0);
-    t.w.WriteLong(0);
-    t.NewObject("CMapStringToOb", 0);
-    t.w.WriteCount(0);
-    t.w.WriteString("");
-    t.w.WriteString("");
-}
-
 // A current-format file whose root object is written by root.
 std::string File(const std::function<void(TagWriter&)>& root) {
     TagWriter t;
-    Header(t);
+    test::WriteCurrentHeader(t, 1);
     root(t);
-    Tail(t);
+    test::WriteEmptyTail(t);
     return t.sink.TakeBytes();
 }
 
@@ -138,7 +121,7 @@ TEST(NotebookMalformed, EveryBrokenFileIsRefusedWhole) {
         {"map class with another schema",
          [] {
              TagWriter t;
-             Header(t);
+             test::WriteCurrentHeader(t, 1);
              EmptyRoot(t);
              t.NewObject("CDocProtected", 3);
              t.w.WriteString("");

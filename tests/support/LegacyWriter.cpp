@@ -50,6 +50,23 @@ void WriteCategory(TagWriter& t, const CNoteCata& category, int schema, bool dir
 
 }  // namespace
 
+void WriteCurrentHeader(TagWriter& t, std::uint32_t idCounter) {
+    t.w.WriteString("TSLFILEVERSION:03");
+    t.w.WriteDword(idCounter);
+    t.NewObject("CTslDocInfo", 3);
+}
+
+void WriteEmptyTail(TagWriter& t) {
+    t.NewObject("CDocProtected", 3);
+    t.w.WriteString("");
+    t.w.WriteLong(0);
+    t.w.WriteLong(0);
+    t.NewObject("CMapStringToOb", 0);
+    t.w.WriteCount(0);
+    t.w.WriteString("");
+    t.w.WriteString("");
+}
+
 std::string WriteNotebookVersion(const CTesselyDoc& doc, int version) {
     TagWriter t;
     auto& w = t.w;

@@ -42,6 +42,12 @@ private:
     std::uint32_t m_next = 1;
 };
 
+// The parts of a hand-built current-format file around its root category: the header,
+// counter and document information, and after the root an empty protection record, an
+// empty attachment map and two empty notebook texts.
+void WriteCurrentHeader(TagWriter& t, std::uint32_t idCounter);
+void WriteEmptyTail(TagWriter& t);
+
 // The notebook as a file of the given version (1, 2 or 3). Records inside carry
 // the schema of their generation: 1 in version 1 files, 2 in version 2, 3 in 3.
 std::string WriteNotebookVersion(const CTesselyDoc& doc, int version);
