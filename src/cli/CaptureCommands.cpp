@@ -119,12 +119,9 @@ int CmdExport(const CliArgs& args) {
 }
 
 int ExportNote(const CliArgs& args) {
-    std::uint32_t id;
-    if (!ParseId(args.positional[1], id)) return Usage("not a note ID: " + args.positional[1]);
     CTesselyDoc doc;
-    if (int rc = OpenNotebook(args.positional[0], args, doc)) return rc;
     CNote* note;
-    if (int rc = FindNoteById(doc, id, note)) return rc;
+    if (int rc = OpenNote(args, doc, note)) return rc;
     std::string error;
     if (!SaveNoteToFile(*note, nullptr, args.positional[2], true, &error)) {
         return Fail(kBadFile, error.empty() ? args.positional[2] + ": cannot be written" : error);

@@ -84,9 +84,13 @@ bool ParseId(const std::string& text, std::uint32_t& id) {
     return true;
 }
 
-int FindNoteById(const CTesselyDoc& doc, std::uint32_t id, CNote*& note) {
+int OpenNote(const CliArgs& args, CTesselyDoc& doc, CNote*& note) {
+    std::uint32_t id;
+    // The ID is checked first: a usage error needs no notebook.
+    if (!ParseId(args.positional[1], id)) return Usage("not a note ID: " + args.positional[1]);
+    if (int rc = OpenNotebook(args.positional[0], args, doc)) return rc;
     note = doc.FindNoteById(id);
-    return note ? kOk : Fail(kUnknownNote, "no note with ID " + std::to_string(id));
+    return note ? kOk : Fail(kUnknownNote, "no note with ID " + args.positional[1]);
 }
 
 int OpenNotebookForChange(const std::string& path, const CliArgs& args, CTesselyDoc& doc) {

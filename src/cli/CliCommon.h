@@ -28,8 +28,9 @@ int OpenNotebookForChange(const std::string& path, const CliArgs& args, CTessely
 int SaveNotebook(CTesselyDoc& doc, const std::string& path);
 bool WriteStdout(const char* data, std::size_t size);
 bool ParseId(const std::string& text, std::uint32_t& id);
-// The note with this ID: kOk with note set, else the unknown-note failure.
-int FindNoteById(const CTesselyDoc& doc, std::uint32_t id, CNote*& note);
+// Reads the notebook named by the first word and finds the note whose ID is the second:
+// kOk with note set, else the usage, file, password or unknown-note failure.
+int OpenNote(const CliArgs& args, CTesselyDoc& doc, CNote*& note);
 
 int CmdNew(const CliArgs& args);
 int CmdDump(const CliArgs& args);

@@ -31,12 +31,9 @@ int ExportCategory(const CliArgs& args) {
 
 int CmdMail(const CliArgs& args) {
     if (args.positional.size() != 2) return Usage("mail takes a file name and a note ID");
-    std::uint32_t id;
-    if (!ParseId(args.positional[1], id)) return Usage("not a note ID: " + args.positional[1]);
     CTesselyDoc doc;
-    if (int rc = OpenNotebook(args.positional[0], args, doc)) return rc;
     CNote* note;
-    if (int rc = FindNoteById(doc, id, note)) return rc;
+    if (int rc = OpenNote(args, doc, note)) return rc;
     if (!IsMailAvailable()) {
         return Fail(kBadFile,
                     "mail is not available: xdg-email (from xdg-utils) was not found on PATH");

@@ -48,12 +48,9 @@ int CmdDump(const CliArgs& args) {
 
 int CmdCat(const CliArgs& args) {
     if (args.positional.size() != 2) return Usage("cat takes a file name and a note ID");
-    std::uint32_t id;
-    if (!ParseId(args.positional[1], id)) return Usage("not a note ID: " + args.positional[1]);
     CTesselyDoc doc;
-    if (int rc = OpenNotebook(args.positional[0], args, doc)) return rc;
     CNote* note;
-    if (int rc = FindNoteById(doc, id, note)) return rc;
+    if (int rc = OpenNote(args, doc, note)) return rc;
     if (!WriteStdout(note->m_content.data(), note->m_content.size())) {
         return Fail(kBadFile, "cannot write the output");
     }
