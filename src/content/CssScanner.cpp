@@ -1,5 +1,7 @@
 #include "content/CssScanner.h"
 
+#include "content/AsciiText.h"
+
 #include "model/Utf.h"
 
 #include <cstdint>
@@ -8,7 +10,6 @@ namespace tessely {
 
 namespace {
 
-char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'; }
 bool IsHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -18,12 +19,8 @@ bool IsNameChar(char c) {
            c == '_' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool StartsWithNoCase(std::string_view s, std::size_t at, std::string_view lower) {
-    if (s.size() - at < lower.size()) return false;
-    for (std::size_t i = 0; i < lower.size(); ++i) {
-        if (ToLower(s[at + i]) != lower[i]) return false;
-    }
-    return true;
+bool StartsWithNoCaseAt(std::string_view s, std::size_t at, std::string_view lower) {
+    return at <= s.size() && StartsWithNoCase(s.substr(at), lower);
 }
 
 // CSS escapes name any number; those that are no character become U+FFFD.
@@ -47,7 +44,7 @@ std::string Unescape(std::string_view s) {
             std::size_t digits = 0;
             for (; digits < 6 && i < s.size() && IsHex(s[i]); ++digits, ++i) {
                 cp = cp * 16 + static_cast<std::uint32_t>(s[i] <= '9' ? s[i] - '0'
-                                                                      : ToLower(s[i]) - 'a' + 10);
+                                                                      : LowerAscii(s[i]) - 'a' + 10);
             }
             AppendCodePoint(out, cp);
             if (i < s.size() && IsBlank(s[i])) {
@@ -86,7 +83,7 @@ std::size_t SkipBlanksAndComments(std::string_view css, std::size_t i) {
 }
 
 bool Wanted(const std::string& url) {
-    return !url.empty() && url[0] != '#' && !StartsWithNoCase(url, 0, "data:");
+    return !url.empty() && url[0] != '#' && !StartsWithNoCase(url, "data:");
 }
 
 // Reads a quoted address at `at`; returns the position after it.
@@ -169,15 +166,15 @@ std::vector<CssReference> ScanCss(std::string_view css) {
             i = StringEnd(css, i) + 1;
         } else if (c == '\\') {
             i += 2;
-        } else if (c == '@' && StartsWithNoCase(css, i + 1, "import") &&
+        } else if (c == '@' && StartsWithNoCaseAt(css, i + 1, "import") &&
                    (i + 7 >= css.size() || !IsNameChar(css[i + 7]))) {
             i = SkipBlanksAndComments(css, i + 7);
             if (i < css.size() && (css[i] == '"' || css[i] == '\'')) {
                 i = ReadString(css, i, true, out);
-            } else if (StartsWithNoCase(css, i, "url(")) {
+            } else if (StartsWithNoCaseAt(css, i, "url(")) {
                 i = ReadUrl(css, i + 4, true, out);
             }
-        } else if ((c == 'u' || c == 'U') && StartsWithNoCase(css, i, "url(") &&
+        } else if ((c == 'u' || c == 'U') && StartsWithNoCaseAt(css, i, "url(") &&
                    (i == 0 || !IsNameChar(css[i - 1]))) {
             i = ReadUrl(css, i + 4, false, out);
         } else {

@@ -54,12 +54,4 @@ std::string PathExtension(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
 }
 
-std::string LowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 }  // namespace tessely

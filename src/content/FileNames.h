@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 
+#include "content/AsciiText.h"
+
 namespace tessely {
 
 // Reduces a name from outside (title, key, URL path, category name) to one path
@@ -19,6 +21,5 @@ std::string EscapeUrlPath(std::string_view name);
 std::string PathFolder(const std::string& path);
 std::string PathStem(const std::string& path);
 std::string PathExtension(const std::string& path);
-std::string LowerAscii(std::string_view text);
 
 }  // namespace tessely

@@ -1,5 +1,7 @@
 #include "content/HtmlText.h"
 
+#include "content/AsciiText.h"
+
 #include <cstdint>
 
 #include "model/Utf.h"
@@ -12,17 +14,8 @@ constexpr auto npos = std::string_view::npos;
 
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 // HTML's whitespace in markup: space, tab, LF, FF, CR.
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-
-bool EqualsNoCase(std::string_view a, std::string_view lower) {
-    if (a.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ToLower(a[i]) != lower[i]) return false;
-    }
-    return true;
-}
 
 void AppendUtf16Le(std::string& out, std::uint32_t cp) {
     auto unit = [&out](std::uint32_t u) {
@@ -53,7 +46,7 @@ std::size_t FindEndTag(std::string_view html, std::size_t from, std::string_view
         if (after <= html.size()) {
             bool same = true;
             for (std::size_t i = 0; i < name.size() && same; ++i) {
-                same = ToLower(html[p + 2 + i]) == ToLower(name[i]);
+                same = LowerAscii(html[p + 2 + i]) == LowerAscii(name[i]);
             }
             if (same && (after == html.size() || IsSpace(html[after]) || html[after] == '/' ||
                          html[after] == '>'))
@@ -227,8 +220,8 @@ std::string DecodeHtmlEntities(std::string_view text) {
                 int d;
                 if (IsDigit(c)) {
                     d = c - '0';
-                } else if (radix == 16 && ToLower(c) >= 'a' && ToLower(c) <= 'f') {
-                    d = ToLower(c) - 'a' + 10;
+                } else if (radix == 16 && LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f') {
+                    d = LowerAscii(c) - 'a' + 10;
                 } else {
                     known = false;
                     break;

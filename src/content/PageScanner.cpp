@@ -1,5 +1,7 @@
 #include "content/PageScanner.h"
 
+#include "content/AsciiText.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -17,16 +19,7 @@ constexpr std::string_view kPlaceholder = "@TESSELYLINKATTATCH@";
 // limit keeps a hostile selection (thousands of links sharing one huge text) small.
 constexpr std::size_t kMaxLinkText = 1000;
 
-char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'; }
-
-bool EqualsNoCase(std::string_view a, std::string_view lower) {
-    if (a.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ToLower(a[i]) != lower[i]) return false;
-    }
-    return true;
-}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -41,7 +34,7 @@ std::string CleanValue(std::string_view raw, bool lowerCase) {
     for (char c : raw) {
         if (c == '\r' || c == '\n') continue;
         if (c == '"' || c == '\'') c = ' ';
-        out += lowerCase ? ToLower(c) : c;
+        out += lowerCase ? LowerAscii(c) : c;
     }
     return std::string(Trim(out));
 }
@@ -55,10 +48,6 @@ std::string AddressOf(std::string_view raw) {
         if (c != '\r' && c != '\n' && c != '\t') out += c;
     }
     return std::string(Trim(DecodeHtmlEntities(out)));
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view lowerPrefix) {
-    return s.size() >= lowerPrefix.size() && EqualsNoCase(s.substr(0, lowerPrefix.size()), lowerPrefix);
 }
 
 struct Pattern {

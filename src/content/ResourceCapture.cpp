@@ -1,5 +1,7 @@
 #include "content/ResourceCapture.h"
 
+#include "content/AsciiText.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -54,16 +56,6 @@ struct SheetWork {
     std::set<std::string> open;  // being rewritten: a reference back to one is a cycle
     bool parallel = true;        // false inside a fetching worker
 };
-
-bool EqualsNoCase(std::string_view a, std::string_view lower) {
-    if (a.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower[i]) return false;
-    }
-    return true;
-}
 
 bool IsCssFile(std::string_view text) {
     text = text.substr(0, text.find_first_of("?#"));

@@ -1,5 +1,7 @@
 #include "content/Url.h"
 
+#include "content/AsciiText.h"
+
 #include <cstddef>
 
 namespace tessely {
@@ -23,17 +25,9 @@ struct UriParts {
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-char ToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ToLowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = ToLower(c);
-    return out;
-}
-
 int HexValue(char c) {
     if (IsDigit(c)) return c - '0';
-    return ToLower(c) - 'a' + 10;
+    return LowerAscii(c) - 'a' + 10;
 }
 
 bool IsValidScheme(std::string_view s) {
@@ -132,7 +126,7 @@ std::string NormalizeAuthority(std::string_view authority, std::string_view sche
         out.append(a.userinfo);
         out += '@';
     }
-    out += ToLowerAscii(a.host);
+    out += LowerAscii(a.host);
     if (a.hasPort && !a.port.empty()) {
         bool isDefault = false;
         if (AllDigits(a.port) && a.port.size() <= 5) {
@@ -226,7 +220,7 @@ std::string CombineWithPath(const std::string& base, std::string_view reference,
 std::string Recompose(std::string_view scheme, bool hasAuthority, std::string_view authority,
                       std::string_view path, bool hasQuery, std::string_view query,
                       bool hasFragment, std::string_view fragment) {
-    const std::string lowerScheme = ToLowerAscii(scheme);
+    const std::string lowerScheme = LowerAscii(scheme);
     std::string out = lowerScheme;
     out += ':';
     if (hasAuthority) {
@@ -277,21 +271,13 @@ std::string_view TrimControls(std::string_view s) {
     return s;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (ToLower(s[i]) != prefix[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool ParseUrl(std::string_view text, Url& url) {
     UriParts p = SplitUri(TrimControls(text));
     if (!p.hasScheme) return false;
     Url out;
-    out.scheme = ToLowerAscii(p.scheme);
+    out.scheme = LowerAscii(p.scheme);
     if (p.hasAuthority) {
         Authority a = SplitAuthority(p.authority);
         if (!IsValidHost(a.host)) return false;
@@ -303,7 +289,7 @@ bool ParseUrl(std::string_view text, Url& url) {
             out.port = port == DefaultPort(out.scheme) ? 0 : port;
         }
         out.userinfo = std::string(a.userinfo);
-        out.host = ToLowerAscii(a.host);
+        out.host = LowerAscii(a.host);
     }
     const bool web = out.scheme == "http" || out.scheme == "https";
     if (web && out.host.empty()) return false;
@@ -393,7 +379,7 @@ std::string FileUrlToPath(std::string_view url) {
     if (!StartsWithNoCase(url, "file:")) return std::string(url);
     const UriParts p = SplitUri(url);
     if (p.hasAuthority) {
-        std::string host = ToLowerAscii(p.authority);
+        std::string host = LowerAscii(p.authority);
         if (!host.empty() && host != "localhost") return std::string();
     }
     if (p.path.empty()) return p.hasAuthority ? "/" : std::string();
