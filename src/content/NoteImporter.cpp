@@ -41,7 +41,7 @@ void SetError(CNote& note, const ImportEnvironment& env, int message, const std:
 
 bool IsLocalLocation(const std::string& location) {
     if (location.empty()) return false;
-    if (LowerAscii(location.substr(0, 5)) == "file:") return true;
+    if (StartsWithNoCase(location, "file:")) return true;
     Url url;
     if (ParseUrl(location, url)) return false;
     std::error_code ec;
@@ -49,7 +49,7 @@ bool IsLocalLocation(const std::string& location) {
 }
 
 std::string LocalFilePath(const std::string& location) {
-    std::string path = LowerAscii(location.substr(0, 5)) == "file:" ? FileUrlToPath(location) : location;
+    std::string path = StartsWithNoCase(location, "file:") ? FileUrlToPath(location) : location;
     std::error_code ec;
     return std::filesystem::absolute(path, ec).lexically_normal().string();
 }
