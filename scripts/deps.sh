@@ -6,7 +6,11 @@ set -euo pipefail
 TESSELY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev
     libcurl4-openssl-dev ca-certificates
     # Tests serve pages from 127.0.0.1, HTTPS included, with a certificate made by openssl.
-    libcpp-httplib-dev libssl-dev openssl)
+    libcpp-httplib-dev libssl-dev openssl
+    # The application: Qt widgets and web view, the platform plugins (offscreen for tests,
+    # xcb for a desktop), a font for pages, and Xvfb with ImageMagick for screenshots.
+    qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev
+    fonts-dejavu-core xvfb xauth imagemagick xdg-utils)
 
 tessely_install_deps() {
     local wanted=("${TESSELY_BUILD_PACKAGES[@]}" "$@") missing=() pkg

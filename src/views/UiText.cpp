@@ -1,0 +1,23 @@
+#include "views/UiText.h"
+
+#include "platform/ResourcePaths.h"
+
+namespace tessely {
+
+namespace {
+const LanguageResources* g_language = nullptr;
+}
+
+const LanguageResources& UiLanguage() {
+    if (!g_language) {
+        static LanguageResources fallback;
+        static const bool loaded = fallback.Load(ResourcePaths::ResourceFolder());
+        (void)loaded;
+        g_language = &fallback;
+    }
+    return *g_language;
+}
+
+void SetUiLanguage(const LanguageResources* language) { g_language = language; }
+
+}  // namespace tessely
