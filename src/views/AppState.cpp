@@ -1,5 +1,8 @@
 #include "views/AppState.h"
 
+#include "model/CAppOption.h"
+#include "content/WorkingArea.h"
+#include "platform/ResourcePaths.h"
 #include "views/NoteClipboard.h"
 
 namespace tessely {
@@ -9,9 +12,23 @@ NoteClipboard& AppClipboard() {
     return clipboard;
 }
 
+CAppOption& AppOptions() {
+    static CAppOption options;
+    return options;
+}
+
 DragSet& AppDragSet() {
     static DragSet drag;
     return drag;
+}
+
+}  // namespace tessely
+
+namespace tessely {
+
+WorkingArea& AppWorkingArea() {
+    static WorkingArea area(ResourcePaths::CacheFolder() + "/tempfile");
+    return area;
 }
 
 }  // namespace tessely

@@ -5,9 +5,11 @@
 
 namespace tessely {
 
+class CAppOption;
 class CNoteCata;
 class CNoteItem;
 class NoteClipboard;
+class WorkingArea;
 
 // One drag of notes and categories, from the tree or from the note list.
 struct DragSet {
@@ -20,6 +22,10 @@ struct DragSet {
 };
 
 NoteClipboard& AppClipboard();
+// The options record of the process, loaded at start-up.
+CAppOption& AppOptions();
 DragSet& AppDragSet();
+// The working root under the cache folder, where notes are written for display.
+WorkingArea& AppWorkingArea();
 
 }  // namespace tessely
