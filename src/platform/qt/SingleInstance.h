@@ -1,0 +1,79 @@
+#pragma once
+// One running Tessely per user (and per data folder): the first start listens on a local
+// socket that only its user can reach; a second start, the browser integration and tessely-cli
+// hand their requests to it as InstanceMessage lines.
+//
+// The socket is "tessely-<uid>" in $XDG_RUNTIME_DIR, or in a private folder /tmp/tessely-<uid>
+// when that is unset. With $TESSELY_HOME set the name gains a short hash of that folder, so a
+// separate data folder (tests, a second profile) gets its own instance.
+//
+// The first instance answers each accepted line with "ok\n" and each refused line with
+// "error\n". Input from other processes is bounded: a line over InstanceMessage::kMaxLineBytes
+// drops its connection, as does a client idle for too long, and only a few clients are served
+// at once.
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include "platform/qt/InstanceMessage.h"
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace tessely {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    // Clients served at the same time; further connections are closed at once.
+    static constexpr int kMaxClients = 16;
+    // A client that completes no line for this long is dropped.
+    static constexpr int kIdleTimeoutMs = 10000;
+
+    // socketPath empty: DefaultSocketPath().
+    explicit SingleInstance(const QString& socketPath = {}, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // The socket of this user's instance; creates the private fallback folder when needed.
+    // Empty when no safe place exists.
+    static QString DefaultSocketPath();
+    // Makes sure path is a folder of this user that nobody else may enter (mode 0700); refuses a
+    // symbolic link or a folder of another user.
+    static bool EnsurePrivateFolder(const QString& path, QString* error = nullptr);
+
+    // False when another instance answers on the socket: the caller then sends its request
+    // and ends. True otherwise: this instance is the first. A stale socket left by a killed
+    // instance is replaced. If the server could not be set up (see IsListening and
+    // ErrorString) the caller still runs, only without hand-over.
+    bool Listen();
+    bool IsListening() const;
+    QString ErrorString() const { return m_error; }
+    QString SocketPath() const { return m_path; }
+
+    // Hands one message to the running instance and waits up to timeoutMs in all for its
+    // answer. True when that instance accepted the message.
+    static bool Send(const InstanceMessage& message, int timeoutMs);
+    static bool Send(const InstanceMessage& message, int timeoutMs, const QString& socketPath);
+
+signals:
+    // One accepted message. Delivered from the event loop, never from inside the socket
+    // handling, so a receiver may open dialogs.
+    void messageReceived(const tessely::InstanceMessage& message);
+
+private:
+    struct Client;
+
+    bool ListenLocked();
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket* socket);
+    void Drop(QLocalSocket* socket);
+
+    QString m_path;
+    QString m_error;
+    QLocalServer* m_server = nullptr;
+    QHash<QLocalSocket*, Client*> m_clients;
+};
+
+}  // namespace tessely
