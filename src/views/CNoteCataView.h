@@ -1,0 +1,208 @@
+#pragma once
+// The category tree of a notebook window: the category hierarchy with its notes, the
+// recent-notes group with its date groups and the import group with one group per
+// import state. Its selection decides what the window's right pane shows.
+
+#include <QPersistentModelIndex>
+#include <QTreeWidget>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "model/DocumentViews.h"
+#include "views/CategoryTreeOps.h"
+#include "views/ObjectMoves.h"
+
+class QMenu;
+
+namespace tessely {
+
+class CNote;
+class CNoteCata;
+class CNoteItem;
+class CTesselyDoc;
+class NotebookWindowOps;
+
+class CNoteCataView : public QTreeWidget, public TreeViewLink, public CategoryTreeOps {
+    Q_OBJECT
+
+public:
+    // What a finished label edit is for.
+    enum EditMode { kEditNewNote = 0, kEditNewCategory = 1, kEditRename = 2, kEditIdle = 4 };
+    // How a finished label edit ended.
+    enum class EditResult { Accepted, Reopened, Refused, Removed };
+
+    // Item roles: the object (CNoteItem*, null for groups), the image index
+    // (views/TreeItemKinds.h; categories answer 1 or 2 by their expanded state) and the
+    // group code of a fixed group.
+    static constexpr int kObjectRole = Qt::UserRole;
+    static constexpr int kImageRole = Qt::UserRole + 1;
+    static constexpr int kGroupRole = Qt::UserRole + 2;
+    // The notebook reader refuses categories nested deeper than this.
+    static constexpr int kMaxCategoryDepth = 1000;
+    static constexpr const char* kDragMimeType = "application/x-tessely-objects";
+
+    CNoteCataView(CTesselyDoc& doc, NotebookWindowOps& window, QWidget* parent = nullptr);
+    ~CNoteCataView() override;
+
+    CTesselyDoc& Document() const { return m_doc; }
+    // The clock the date groups use; the system clock unless a test sets another.
+    void SetClock(std::function<std::time_t()> now);
+
+    // Clears and builds the whole tree; selects and expands the root.
+    void RebuildTree();
+    // Inserts an item for a filed object, with everything below a category, as last
+    // child of parent (null: the item of the object's parent category). Renumbers the
+    // parent and marks the notebook modified. Returns the new item.
+    QTreeWidgetItem* InsertCategoryItem(QTreeWidgetItem* parent, CNoteCata* category);
+    QTreeWidgetItem* InsertNoteItem(QTreeWidgetItem* parent, CNote* note);
+    // The object's item in the category hierarchy, or null.
+    QTreeWidgetItem* FindCategoryItem(const CNoteCata* category) const;
+    QTreeWidgetItem* FindNoteItem(const CNote* note) const;
+    QTreeWidgetItem* RootItem() const { return m_rootItem; }
+    // The item of a fixed group by its group code, or null.
+    QTreeWidgetItem* GroupItem(int groupCode) const;
+
+    // Puts the note under the import-state group of its state, or under none.
+    void RefreshImportState(CNote* note);
+    // Deletes note without a question, or with note null, every note of the import list
+    // in state.
+    void DeleteByImportState(CNote* note, int state);
+
+    // Selects the object's item (found in the hierarchy, or among the selected item and
+    // its children when underSelection is set). Without notify the window is not told.
+    bool SelectNote(CNoteItem* object, bool notify, bool underSelection);
+    bool SelectChildItem(CNoteItem* object, bool notify);
+    bool SelectNoteById(std::uint32_t id);
+    // Next or previous note item in tree order from the selected item; false when none.
+    bool SelectAdjacentNote(bool forward);
+    // The selected item's object and image index (-1 without a selection).
+    CNoteItem* SelectedObject() const;
+    int SelectedImage() const;
+    // Items the note list keeps in step with its own changes.
+    void DeleteChildItem(CNoteItem* object);
+    void RelabelChildItem(CNoteItem* object);
+
+    // Commands act on the context item when one is set, else on the selected item.
+    // Execute is false when the tree does not handle the command.
+    bool Execute(int commandId);
+    bool IsCommandEnabled(int commandId) const;
+    void SetContextItem(QTreeWidgetItem* item) { m_contextItem = item; }
+    // The context menu for an item, with each command enabled as the item allows.
+    QMenu* CreateContextMenu(QTreeWidgetItem* item, QWidget* parent);
+    bool IsMenuCommandEnabled(int commandId, const QTreeWidgetItem* item) const;
+
+    // Label editing. Begin refuses what may not be renamed; Finish is what the editor
+    // does when it closes (cancelled: the item's current label stands).
+    EditMode LabelEditMode() const { return m_editMode; }
+    bool BeginLabelEdit(QTreeWidgetItem* item);
+    EditResult FinishLabelEdit(QTreeWidgetItem* item, const QString& text, bool cancelled);
+
+    // Drops the objects of the current drag (AppDragSet()) on target: into a category
+    // or the root, or after target under its parent. True when anything moved.
+    bool DropOn(QTreeWidgetItem* target, bool into);
+
+    // TreeViewLink.
+    void DropNoteItems(CNote* note, bool withHierarchyItem) override;
+    void RemoveCategoryItems(CNoteCata* category) override;
+    CNoteCata* CurrentTargetCategory() override;
+
+    // CategoryTreeOps.
+    void InsertCategoryItem(CNoteCata* category) override;
+    void InsertNoteItem(CNote* note) override;
+    void RelabelItems(CNoteItem* object) override;
+    bool DeleteNote(CNote* note, bool confirm) override;
+    bool DeleteCategory(CNoteCata* category, bool confirm) override;
+    void DeleteByImportState(int state) override;
+    void SelectObject(CNoteItem* object, bool notify) override;
+    bool DropDraggedInto(CNoteCata* category) override;
+
+    static CNoteItem* ObjectOf(const QTreeWidgetItem* item);
+    // The image index as stored: 1 for every category.
+    static int StoredImageOf(const QTreeWidgetItem* item);
+    // The image index as shown: 1 or 2 for a category by its expanded state.
+    static int ImageOf(const QTreeWidgetItem* item);
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const QString& label, int image);
+    QTreeWidgetItem* NewObjectItem(QTreeWidgetItem* parent, CNoteItem* object);
+    void FillCategory(QTreeWidgetItem* item, CNoteCata& category);
+    void EnterNote(QTreeWidgetItem* item, CNote* note);
+    void AddToDateGroups(CNote* note, bool newNote);
+    void ForgetHierarchyItems(QTreeWidgetItem* item);
+    void SortChildrenByPosition(QTreeWidgetItem* item);
+    void SortChildrenByLabel(QTreeWidgetItem* item);
+    void Renumber(QTreeWidgetItem* categoryItem);
+    void ShowCounts(const CNoteCata& category);
+    bool InHierarchy(const QTreeWidgetItem* item) const;
+    bool UnderGroup(const QTreeWidgetItem* item) const;
+    QTreeWidgetItem* CommandItem() const;
+    CNoteCata* TargetCategoryOf(const QTreeWidgetItem* item) const;
+    bool WriteProtected() const;
+    bool RefuseWhenProtected();
+    void OnCurrentItemChanged(QTreeWidgetItem* current);
+    bool RunCommand(int commandId, QTreeWidgetItem* item);
+    void StartNewItem(QTreeWidgetItem* item, bool category);
+    bool DeleteItemOf(QTreeWidgetItem* item);
+    void EmptyCategoryOf(QTreeWidgetItem* item);
+    bool RunImportCommand(int commandId, QTreeWidgetItem* item);
+    void DeleteTreeItem(QTreeWidgetItem* item);
+    void ReopenEdit(QTreeWidgetItem* item);
+    TreeInsertHooks PlacementHooks(std::vector<QTreeWidgetItem*>* touched);
+    void PlaceObjectItem(CNoteItem& object, std::vector<QTreeWidgetItem*>* touched);
+    void AfterMove(const std::vector<QTreeWidgetItem*>& touched, CNoteItem* keepSelected);
+    bool DropObjects(CNoteCata& destination, CNoteItem* anchor);
+    void UpdateDropMarker(const QPoint& pos);
+    void ClearDropMarker();
+
+    CTesselyDoc& m_doc;
+    NotebookWindowOps& m_window;
+    std::function<std::time_t()> m_now;
+
+    QTreeWidgetItem* m_rootItem = nullptr;
+    QTreeWidgetItem* m_recentItem = nullptr;
+    QTreeWidgetItem* m_dateItems[3] = {nullptr, nullptr, nullptr};
+    QTreeWidgetItem* m_importItem = nullptr;
+    QTreeWidgetItem* m_importingItem = nullptr;
+    QTreeWidgetItem* m_queuedItem = nullptr;
+    QTreeWidgetItem* m_failedItem = nullptr;
+    QTreeWidgetItem* m_scheduledItem = nullptr;
+
+    QTreeWidgetItem* m_contextItem = nullptr;
+    QTreeWidgetItem* m_lastSelected = nullptr;
+    bool m_quietSelection = false;
+
+    // Hierarchy items by object, and the note-ID map, so nothing searches the tree.
+    std::unordered_map<const CNoteCata*, QTreeWidgetItem*> m_categoryItems;
+    std::unordered_map<const CNote*, QTreeWidgetItem*> m_noteItems;
+    std::unordered_map<std::uint32_t, QTreeWidgetItem*> m_noteIds;
+    // A note's items under the date groups and under its import-state group.
+    std::unordered_map<const CNote*, std::vector<QTreeWidgetItem*>> m_dateNoteItems;
+    std::unordered_map<const CNote*, QTreeWidgetItem*> m_statusItems;
+
+    EditMode m_editMode = kEditIdle;
+    QTreeWidgetItem* m_editItem = nullptr;
+    QString m_editText;
+    bool m_editCommitted = false;
+
+    QPersistentModelIndex m_dropTarget;
+    bool m_dropInto = false;
+};
+
+}  // namespace tessely
