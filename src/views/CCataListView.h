@@ -1,0 +1,149 @@
+#pragma once
+// The note list: the right-hand pane of a notebook window while a category or a group
+// is selected in the tree. It lists the sub-categories and notes of one category, the
+// notes of a date or import-state group, or the rows of the recent and import groups,
+// and offers the tree's object operations on a multiple selection.
+
+#include <QTreeWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/DocumentViews.h"
+
+class QMenu;
+class QMimeData;
+
+namespace tessely {
+
+class CNote;
+class CNoteCata;
+class CNoteItem;
+class CTesselyDoc;
+class CategoryTreeOps;
+class NotebookWindowOps;
+
+class CCataListView : public QTreeWidget, public ListViewLink, public DeletionListener {
+    Q_OBJECT
+public:
+    enum SortTypes {
+        kSortByPosition = 0,
+        kSortNameAscending = 1,
+        kSortNameDescending = 2,
+        kSortStateAscending = 3,
+        kSortStateDescending = 4
+    };
+    enum LabelEditMode { kEditNewNote = 0, kEditNewCategory = 1, kEditRename = 2, kEditIdle = 4 };
+    // The drag payload's type; what is dragged travels in AppDragSet().
+    static constexpr const char* kDragMimeType = "application/x-tessely-objects";
+
+    // Registers itself with doc's deletion listeners, so that no row ever outlives its
+    // object. The window registers it as the document's list view.
+    CCataListView(CTesselyDoc& doc, NotebookWindowOps& window, CategoryTreeOps& tree,
+                  QWidget* parent = nullptr);
+    ~CCataListView() override;
+
+    // Sub-categories, then notes, in position order.
+    void ShowCategory(CNoteCata* category);
+    // The rows of a group (GroupCode of views/TreeItemKinds.h).
+    void ShowGroup(int groupCode);
+    // ListViewLink: the row showing item goes.
+    void RemoveRow(CNoteItem* item) override;
+    // Follows a note's new import state in the shown listing.
+    void RefreshImportState(CNote* note);
+    // Appends the objects of the selected rows in row order; true when any row is selected.
+    bool CollectSelection(std::vector<CNoteItem*>& objects) const;
+
+    CNoteCata* ShownCategory() const { return m_category; }
+    // 0 while a category is shown, else the group code of the shown group.
+    int ListMode() const { return m_mode; }
+    int SortType() const { return m_sortType; }
+    int EditMode() const { return m_editMode; }
+
+    // As a click on a column header.
+    void SortByColumn(int column);
+
+    // Runs a command of the list; false when the list does not handle it.
+    bool Execute(int commandId);
+    // Command state for menus and toolbars while the list is the active view.
+    bool IsCommandEnabled(int commandId) const;
+    // The context menu, with each entry enabled as for the current selection; entries
+    // carry their command number as data and run it when triggered.
+    QMenu* CreateContextMenu(QWidget* parent);
+
+    // Row access by index, for the window and tests.
+    CNoteItem* RowObject(int row) const;
+    int RowImage(int row) const;
+    int RowGroup(int row) const;
+    // The row being edited in place, or -1.
+    int EditedRow() const;
+    // Ends the running in-place edit as the editor would: text is what was typed;
+    // cancelled stands for Escape. False when the edit is refused (it may reopen).
+    bool EndLabelEdit(const QString& text, bool cancelled);
+
+    // DeletionListener.
+    void BeforeDelete(const CNoteItem* item) override;
+    void BeforeEmpty(const CNoteCata* category) override;
+    void BeforeClose(const CTesselyDoc* doc) override;
+
+protected:
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct Selection;
+    Selection Selected() const;
+    bool IsWriteProtected() const;
+    bool IsMenuEntryEnabled(int commandId) const;
+    bool RunCommand(int commandId);
+
+    QTreeWidgetItem* AppendRow(CNoteItem* object, int image, int groupCode, const QString& label);
+    QTreeWidgetItem* AppendObjectRow(CNoteItem* object);
+    QTreeWidgetItem* FindRow(const CNoteItem* object) const;
+    void ClearRows();
+    void RemoveRowsWhere(const std::function<bool(const CNoteItem*)>& gone);
+    void SortRows(int sortType);
+    void UpdateStatus();
+    void ActivateRow(QTreeWidgetItem* row);
+
+    void NewRow(bool category);
+    void StartLabelEdit(QTreeWidgetItem* row);
+    void ReopenLabelEdit();
+    bool EndNewNote(const std::string& title);
+    bool EndNewCategory(const std::string& name);
+    bool EndRename(const std::string& text);
+
+    void DeleteSelection();
+    void CopySelection(bool cut);
+    void Paste();
+    void RunImportCommand(int commandId);
+    void RunGroupImportCommand(int commandId);
+    void ShowSelectedNote(int commandId);
+
+    bool DropAllowedOn(const QTreeWidgetItem* row, const QMimeData* mime) const;
+
+    CTesselyDoc& m_doc;
+    NotebookWindowOps& m_window;
+    CategoryTreeOps& m_tree;
+
+    CNoteCata* m_category = nullptr;
+    int m_mode = 0;
+    int m_sortType = kSortNameAscending;
+    int m_editMode = kEditIdle;
+    QTreeWidgetItem* m_editRow = nullptr;
+    // What the editor handed over before it closed, and whether it did.
+    QString m_editText;
+    bool m_editCommitted = false;
+    bool m_columnsSized = false;
+    bool m_dragging = false;
+};
+
+}  // namespace tessely
