@@ -1,0 +1,13 @@
+#pragma once
+// The "tessely:" address scheme of note links and status-page commands. The web
+// engine learns about it once per process, before the QApplication is made; without
+// that, it would hand such addresses to the desktop as unknown protocols.
+
+namespace tessely {
+
+inline constexpr char kNoteSchemeName[] = "tessely";
+
+// Call once in main() before constructing the QApplication. Safe to call twice.
+void RegisterWebSchemes();
+
+}  // namespace tessely

@@ -1,0 +1,137 @@
+#pragma once
+// The note view of a notebook window: shows the selected note in a web view, a
+// status page with command links for notes waiting to be imported, or an empty page.
+// Captured pages are untrusted: their scripts cannot open windows, leave the page,
+// read files outside the note's folder or make the application act. Only the user's
+// clicks on note links and on our own status pages' links reach the host.
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QUrl>
+#include <QWebEngineView>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "content/NoteLinks.h"
+#include "model/DocumentViews.h"
+
+class QWebEngineNewWindowRequest;
+
+namespace tessely {
+
+class CNote;
+class CTesselyDoc;
+class WorkingArea;
+
+// What the note view asks of the notebook window that holds it.
+class BrowserHost {
+public:
+    virtual ~BrowserHost() = default;
+    // The user clicked a note link; false when the notebook has no such note.
+    virtual bool SelectNoteById(std::uint32_t id) = 0;
+    // The user clicked a command link of a status page. note is the note the page was
+    // shown for (null when it has gone since); commands that act on one note do
+    // nothing without it.
+    virtual void RunStatusCommand(BrowserCommand command, CNote* note) = 0;
+    // The user asked to open an http or https address in a new window.
+    virtual void OpenAddressExternally(const QUrl& url) = 0;
+};
+
+class CNoteBrowserView : public QWebEngineView, private DeletionListener {
+    Q_OBJECT
+public:
+    // Commands of the view's menu and toolbar (the menu text has the same number).
+    static constexpr int kCmdPrint = 32813;
+    static constexpr int kCmdFind = 32802;
+    static constexpr int kCmdCopy = 32804;
+    static constexpr int kCmdSelectAll = 32810;
+    static constexpr int kCmdStop = 33133;
+    static constexpr int kCmdRefresh = 33134;
+    static constexpr int kCmdTextLargest = 33135;  // to 33139, smallest
+    static constexpr int kCmdTextSmallest = 33139;
+    static constexpr int kCmdOffline = 33152;
+
+    CNoteBrowserView(BrowserHost* host, WorkingArea& area, QWidget* parent = nullptr);
+    ~CNoteBrowserView() override;
+
+    // Shows note (an empty page for null). Stored notes are written to their working
+    // file first (an existing working file is shown as it is); notes being imported
+    // show a status page. showSource shows the note's source location instead. Link
+    // notes to files the web view cannot show are never opened with another program
+    // here; that takes the window's explicit, confirmed command. searchWords are
+    // highlighted as whole words once the page is there.
+    void ShowNote(CNote* note, CTesselyDoc& doc, bool showSource = false,
+                  const std::vector<std::string>& searchWords = {});
+    void ShowEmpty();
+
+    CNote* CurrentNote() const { return m_note; }
+    bool IsSourceMode() const { return m_sourceMode; }
+    bool IsShowingStatusPage() const { return m_pageKind == PageKind::kStatus; }
+
+    bool Execute(int commandId);
+    bool IsCommandEnabled(int commandId) const;
+    bool IsCommandChecked(int commandId) const;
+
+    // Shared by every note view: remote addresses are not fetched while offline.
+    static bool IsOffline();
+    static void SetOffline(bool offline);
+
+    // Used by the page: whether a navigation may go ahead, acting on it when it is
+    // one of ours.
+    bool DecideNavigation(const QUrl& url, int type, bool isMainFrame);
+
+signals:
+    // A page of this view finished loading (also status and empty pages).
+    void pageShown(bool ok);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+
+private:
+    enum class PageKind { kNone, kEmpty, kStatus, kNote, kSource };
+
+    void BeforeDelete(const CNoteItem* item) override;
+    void BeforeEmpty(const CNoteCata* category) override;
+    void BeforeClose(const CTesselyDoc* doc) override;
+
+    void WatchDocument(CTesselyDoc* doc);
+    void ShowStatusPage(int importState);
+    void LoadOwnUrl(const QUrl& url, PageKind kind);
+    void LoadOwnHtml(const std::string& html, PageKind kind);
+    void OnLoadFinished(bool ok);
+    void OnNewWindow(QWebEngineNewWindowRequest& request);
+    void HighlightSearchWords();
+    bool TakeUserGesture();
+    bool IsInsideAllowedFolder(const QUrl& url) const;
+    void PostCommand(BrowserCommand command);
+    void PostSelectNote(std::uint32_t id);
+    void Print();
+    void Find();
+    void ApplyZoom();
+
+    BrowserHost* m_host;
+    WorkingArea& m_area;
+    CTesselyDoc* m_doc = nullptr;
+    CNote* m_note = nullptr;
+    // The note a command of the shown status page acts on, by ID: it may go meanwhile.
+    std::uint32_t m_statusNoteId = 0;
+    bool m_hasStatusNote = false;
+    PageKind m_pageKind = PageKind::kNone;
+    bool m_sourceMode = false;
+    // Set while a load we started ourselves has not reached the navigation check.
+    bool m_ownLoadPending = false;
+    // Folder whose files the shown page may open (its own folder); empty: none.
+    QString m_allowedFolder;
+    // Changed for every status page, so only the page shown now can give commands.
+    std::string m_token;
+    std::vector<std::string> m_searchWords;
+    bool m_highlightPending = false;
+    // The user's last click or key press on the page, used once by a navigation.
+    QElapsedTimer m_lastGesture;
+    int m_zoomLevel = 2;  // 0 smallest .. 4 largest
+    bool m_loading = false;
+};
+
+}  // namespace tessely
