@@ -67,8 +67,9 @@ public:
     bool Execute(int commandId);
     // Command state for menus and toolbars while the list is the active view.
     bool IsCommandEnabled(int commandId) const;
-    // The context menu, with each entry enabled as for the current selection; entries
-    // carry their command number as data and run it when triggered.
+    // The context menu, with each entry enabled as for the current selection. Entries
+    // carry their command number as data; the caller runs the chosen one with Execute
+    // once the menu is closed.
     QMenu* CreateContextMenu(QWidget* parent);
 
     // Row access by index, for the window and tests.
@@ -96,6 +97,7 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
@@ -103,13 +105,18 @@ private:
     Selection Selected() const;
     bool IsWriteProtected() const;
     bool IsMenuEntryEnabled(int commandId) const;
-    bool RunCommand(int commandId);
+    void RunCommand(int commandId);
 
-    QTreeWidgetItem* AppendRow(CNoteItem* object, int image, int groupCode, const QString& label);
+    QTreeWidgetItem* MakeRow(CNoteItem* object, int image, int groupCode,
+                             const QString& label) const;
+    QTreeWidgetItem* MakeObjectRow(CNoteItem* object) const;
     QTreeWidgetItem* AppendObjectRow(CNoteItem* object);
     QTreeWidgetItem* FindRow(const CNoteItem* object) const;
+    void DeleteRow(QTreeWidgetItem* row);
     void ClearRows();
     void RemoveRowsWhere(const std::function<bool(const CNoteItem*)>& gone);
+    // Drops rows of objects that no longer lie in the shown category.
+    void DropStrayRows();
     void SortRows(int sortType);
     void UpdateStatus();
     void ActivateRow(QTreeWidgetItem* row);
@@ -117,18 +124,21 @@ private:
     void NewRow(bool category);
     void StartLabelEdit(QTreeWidgetItem* row);
     void ReopenLabelEdit();
-    bool EndNewNote(const std::string& title);
-    bool EndNewCategory(const std::string& name);
-    bool EndRename(const std::string& text);
+    void RequestReopen();
+    // Ends the edit; a new row without an object goes unless keepRow.
+    void FinishEdit(bool keepRow);
+    bool EndNewNote(const std::string& title, bool cancelled);
+    bool EndNewCategory(const std::string& name, bool cancelled);
+    bool EndRename(const std::string& text, bool cancelled);
 
     void DeleteSelection();
     void CopySelection(bool cut);
     void Paste();
     void RunImportCommand(int commandId);
-    void RunGroupImportCommand(int commandId);
     void ShowSelectedNote(int commandId);
 
     bool DropAllowedOn(const QTreeWidgetItem* row, const QMimeData* mime) const;
+    void SetDropHighlight(QTreeWidgetItem* row);
 
     CTesselyDoc& m_doc;
     NotebookWindowOps& m_window;
@@ -144,6 +154,7 @@ private:
     bool m_editCommitted = false;
     bool m_columnsSized = false;
     bool m_dragging = false;
+    QTreeWidgetItem* m_dropRow = nullptr;
 };
 
 }  // namespace tessely

@@ -3,6 +3,7 @@
 // remark, which may be edited unless the notebook is write-protected.
 
 #include <QDialog>
+#include <cstdint>
 
 class QPlainTextEdit;
 
@@ -34,6 +35,8 @@ private:
     CTesselyDoc& m_doc;
     QPlainTextEdit* m_remark = nullptr;
     QString m_texts[4];
+    // The remark as the editor first showed it.
+    QString m_shownRemark;
 };
 
 }  // namespace tessely
