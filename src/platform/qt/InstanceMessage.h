@@ -14,8 +14,8 @@
 // kMaxLineBytes is refused.
 
 #include <QByteArray>
-#include <QString>
 #include <QMetaType>
+#include <QString>
 #include <QStringList>
 #include <optional>
 
@@ -51,7 +51,8 @@ public:
 
     static InstanceMessage MakeShow();
     static InstanceMessage MakeOpen(const QStringList& paths, const QStringList& arguments = {});
-    static InstanceMessage MakeAddNoteFromIE(const QString& url, const QString& title, int type = 0);
+    static InstanceMessage MakeAddNoteFromIE(const QString& url, const QString& title,
+                                             int type = 0);
     static InstanceMessage MakeAddSelectFromIE(const QString& url, const QString& title,
                                                const QString& html);
     static InstanceMessage MakeAddNotesFromFiles(const QStringList& paths);

@@ -68,6 +68,8 @@ private:
     bool ListenLocked();
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
+    void OnDisconnected(QLocalSocket* socket);
+    void Deliver(InstanceMessage message);
     void Drop(QLocalSocket* socket);
 
     QString m_path;

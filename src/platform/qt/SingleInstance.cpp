@@ -1,0 +1,282 @@
+#include "platform/qt/SingleInstance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+
+namespace tessely {
+
+namespace {
+
+constexpr qint64 kReadChunk = 64 * 1024;
+// How long a start waits for an instance that may be answering, and for a simultaneous
+// start to finish setting up its server.
+constexpr int kProbeTimeoutMs = 1000;
+constexpr int kLockTimeoutMs = 3000;
+
+QString Errno(const QString& what) {
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A folder of ours that nobody else may enter, as $XDG_RUNTIME_DIR must be.
+bool IsOwnPrivateFolder(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+QString SocketName() {
+    QString name = QStringLiteral("tessely-%1").arg(::geteuid());
+    const QString home = qEnvironmentVariable("TESSELY_HOME");
+    if (!home.isEmpty()) {
+        const QByteArray hash = QCryptographicHash::hash(
+            QDir::cleanPath(QDir(home).absolutePath()).toUtf8(), QCryptographicHash::Sha1);
+        name += QLatin1Char('-') + QString::fromLatin1(hash.toHex().left(8));
+    }
+    return name;
+}
+
+// Holds an exclusive lock on a file while simultaneous starts decide who listens.
+class StartLock {
+public:
+    explicit StartLock(const QString& path) {
+        m_fd = ::open(QFile::encodeName(path).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0) return;
+        // Never wait for ever on a start that was stopped while holding the lock.
+        QDeadlineTimer deadline(kLockTimeoutMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) return;
+            if (deadline.hasExpired()) return;
+            QThread::msleep(20);
+        }
+    }
+    ~StartLock() {
+        if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+    }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace
+
+struct SingleInstance::Client {
+    QByteArray buffer;
+    QTimer* idle = nullptr;  // owned by the socket
+};
+
+SingleInstance::SingleInstance(const QString& socketPath, QObject* parent)
+    : QObject(parent), m_path(socketPath.isEmpty() ? DefaultSocketPath() : socketPath) {
+    static const int registered = qRegisterMetaType<InstanceMessage>();
+    Q_UNUSED(registered);
+}
+
+SingleInstance::~SingleInstance() {
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) delete it.value();
+    m_clients.clear();
+    if (m_server) m_server->close();  // also removes the socket file
+}
+
+QString SingleInstance::DefaultSocketPath() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    QString folder;
+    if (!runtime.isEmpty() && IsOwnPrivateFolder(runtime)) {
+        folder = QFile::decodeName(runtime);
+    } else {
+        folder = QStringLiteral("/tmp/tessely-%1").arg(::geteuid());
+        if (!EnsurePrivateFolder(folder)) return {};
+    }
+    return folder + QLatin1Char('/') + SocketName();
+}
+
+bool SingleInstance::EnsurePrivateFolder(const QString& path, QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        if (error) *error = Errno(QStringLiteral("cannot create ") + path);
+        return false;
+    }
+    // Open without following a link, then check and tighten what was opened.
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = Errno(path + QStringLiteral(" is not a folder"));
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+    if (ok && (st.st_mode & 077) != 0) ok = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    if (!ok && error) *error = path + QStringLiteral(" belongs to someone else");
+    return ok;
+}
+
+bool SingleInstance::Listen() {
+    if (IsListening()) return true;
+    m_error.clear();
+    if (m_path.isEmpty()) {
+        m_error = QStringLiteral("no private folder for the instance socket");
+        return true;
+    }
+    StartLock lock(m_path + QStringLiteral(".lock"));
+    return ListenLocked();
+}
+
+bool SingleInstance::ListenLocked() {
+    QLocalSocket probe;
+    probe.connectToServer(m_path);
+    if (probe.waitForConnected(kProbeTimeoutMs)) {
+        probe.abort();
+        return false;
+    }
+
+    // Nobody answers: a socket file left here is stale. Remove only a socket of ours; any other
+    // file of that name is not ours to delete.
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) {
+            m_error = m_path + QStringLiteral(" is in the way and is not a socket of this user");
+            return true;
+        }
+        if (::unlink(name.constData()) != 0) {
+            m_error = Errno(QStringLiteral("cannot remove the stale socket ") + m_path);
+            return true;
+        }
+    }
+
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(m_path)) {
+        m_error = server->errorString();
+        delete server;
+        return true;
+    }
+    m_server = server;
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
+    return true;
+}
+
+bool SingleInstance::IsListening() const { return m_server && m_server->isListening(); }
+
+void SingleInstance::OnNewConnection() {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (m_clients.size() >= kMaxClients) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        auto* client = new Client;
+        client->idle = new QTimer(socket);
+        client->idle->setSingleShot(true);
+        client->idle->setInterval(kIdleTimeoutMs);
+        m_clients.insert(socket, client);
+        connect(client->idle, &QTimer::timeout, this, [this, socket] { Drop(socket); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        connect(socket, &QLocalSocket::disconnected, this,
+                [this, socket] { OnDisconnected(socket); });
+        client->idle->start();
+        if (socket->bytesAvailable() > 0) OnReadyRead(socket);
+    }
+}
+
+void SingleInstance::OnReadyRead(QLocalSocket* socket) {
+    Client* client = m_clients.value(socket);
+    if (!client) return;
+    // Read in chunks so that no more than one over-long line plus a chunk is ever held.
+    for (;;) {
+        const QByteArray chunk = socket->read(kReadChunk);
+        if (chunk.isEmpty()) break;
+        client->buffer.append(chunk);
+        qsizetype end;
+        while ((end = client->buffer.indexOf('\n')) >= 0) {
+            if (end > InstanceMessage::kMaxLineBytes + 1) {  // +1: a '\r' before the '\n'
+                Drop(socket);
+                return;
+            }
+            const QByteArray line = client->buffer.left(end + 1);
+            client->buffer.remove(0, end + 1);
+            client->idle->start();
+            std::optional<InstanceMessage> message = InstanceMessage::Decode(line);
+            if (!message) {
+                socket->write("error\n");
+                continue;
+            }
+            socket->write("ok\n");
+            Deliver(std::move(*message));
+        }
+        if (client->buffer.size() > InstanceMessage::kMaxLineBytes + 1) {
+            Drop(socket);
+            return;
+        }
+    }
+}
+
+void SingleInstance::Deliver(InstanceMessage message) {
+    // From the event loop: a receiver that opens a dialog must not find a connection half-read
+    // on the stack when it comes back.
+    QMetaObject::invokeMethod(
+        this, [this, m = std::move(message)] { emit messageReceived(m); }, Qt::QueuedConnection);
+}
+
+void SingleInstance::OnDisconnected(QLocalSocket* socket) {
+    OnReadyRead(socket);
+    // A script that pipes one message may close without a final newline: take that last line.
+    if (Client* client = m_clients.value(socket); client && !client->buffer.isEmpty()) {
+        if (std::optional<InstanceMessage> message = InstanceMessage::Decode(client->buffer)) {
+            Deliver(std::move(*message));
+        }
+    }
+    Drop(socket);
+}
+
+void SingleInstance::Drop(QLocalSocket* socket) {
+    Client* client = m_clients.take(socket);
+    if (!client) return;
+    delete client;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+bool SingleInstance::Send(const InstanceMessage& message, int timeoutMs) {
+    return Send(message, timeoutMs, DefaultSocketPath());
+}
+
+bool SingleInstance::Send(const InstanceMessage& message, int timeoutMs,
+                          const QString& socketPath) {
+    const QByteArray line = message.Encode();
+    if (line.isEmpty() || socketPath.isEmpty()) return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    auto remaining = [&deadline] { return static_cast<int>(deadline.remainingTime()); };
+
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(remaining())) return false;
+    if (socket.write(line) != line.size()) return false;
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(remaining())) return false;
+    }
+    QByteArray reply;
+    while (!reply.contains('\n')) {
+        if (reply.size() > 64 || !socket.waitForReadyRead(remaining())) return false;
+        reply.append(socket.readAll());
+    }
+    socket.disconnectFromServer();
+    return reply.startsWith("ok\n");
+}
+
+}  // namespace tessely
