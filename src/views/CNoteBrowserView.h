@@ -10,12 +10,14 @@
 #include <QUrl>
 #include <QWebEngineView>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "content/NoteLinks.h"
 #include "model/DocumentViews.h"
 
+class QPrinter;
 class QWebEngineNewWindowRequest;
 
 namespace tessely {
@@ -64,6 +66,9 @@ public:
     void ShowNote(CNote* note, CTesselyDoc& doc, bool showSource = false,
                   const std::vector<std::string>& searchWords = {});
     void ShowEmpty();
+    // Stops listening to the notebook; call before the document goes if the view
+    // outlives it.
+    void DetachDocument();
 
     CNote* CurrentNote() const { return m_note; }
     bool IsSourceMode() const { return m_sourceMode; }
@@ -80,6 +85,8 @@ public:
     // Used by the page: whether a navigation may go ahead, acting on it when it is
     // one of ours.
     bool DecideNavigation(const QUrl& url, int type, bool isMainFrame);
+    // Used by the page's request filter: whether a page may fetch url.
+    bool AllowsRequest(const QUrl& url, bool isMainFrame) const;
 
 signals:
     // A page of this view finished loading (also status and empty pages).
@@ -130,6 +137,8 @@ private:
     bool m_highlightPending = false;
     // The user's last click or key press on the page, used once by a navigation.
     QElapsedTimer m_lastGesture;
+    QUrl m_ownUrl;  // the address of that load; empty for a page given as HTML
+    std::unique_ptr<QPrinter> m_printer;  // lives until its print job ends
     int m_zoomLevel = 2;  // 0 smallest .. 4 largest
     bool m_loading = false;
 };

@@ -1,0 +1,591 @@
+#include "views/CNoteBrowserView.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRandomGenerator>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <filesystem>
+
+#include "content/AsciiText.h"
+#include "content/NoteFiles.h"
+#include "content/Url.h"
+#include "model/CNote.h"
+#include "model/CNoteCata.h"
+#include "model/CTesselyDoc.h"
+#include "views/UiText.h"
+
+namespace tessely {
+
+namespace {
+
+bool gOffline = false;
+
+// The user's click counts for a navigation that starts this soon after it; the web
+// engine's own notion of a user gesture lasts as long.
+constexpr qint64 kGestureMs = 5000;
+constexpr double kZoomFactors[] = {0.75, 0.9, 1.0, 1.2, 1.5};
+
+// One profile for every note view: nothing a captured page stores outlives the process.
+QWebEngineProfile* NoteProfile() {
+    static QWebEngineProfile* profile = [] {
+        auto* p = new QWebEngineProfile(qApp);
+        p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        // Pages never save files by themselves.
+        QObject::connect(p, &QWebEngineProfile::downloadRequested,
+                         [](QWebEngineDownloadRequest* download) { download->cancel(); });
+        return p;
+    }();
+    return profile;
+}
+
+class NotePage : public QWebEnginePage {
+public:
+    NotePage(QWebEngineProfile* profile, CNoteBrowserView* view)
+        : QWebEnginePage(profile, view), m_view(view) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        return m_view->DecideNavigation(url, type, isMainFrame);
+    }
+    // No page gets to open a modal dialog: it would stall the whole window.
+    void javaScriptAlert(const QUrl&, const QString&) override {}
+    // Also asked before leaving a page that wants to keep the user: we always leave.
+    bool javaScriptConfirm(const QUrl&, const QString&) override { return true; }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
+        return false;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
+                                  const QString&) override {}
+    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override {
+        return {};
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    CNoteBrowserView* m_view;
+};
+
+class NoteRequestFilter : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit NoteRequestFilter(CNoteBrowserView* view)
+        : QWebEngineUrlRequestInterceptor(view), m_view(view) {}
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        bool mainFrame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+        if (!m_view->AllowsRequest(info.requestUrl(), mainFrame)) info.block(true);
+    }
+
+private:
+    CNoteBrowserView* m_view;
+};
+
+std::string NewToken() {
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    std::string token;
+    for (quint32 w : words) token += QString::number(w, 16).rightJustified(8, '0').toStdString();
+    return token;
+}
+
+bool IsWebScheme(const QString& scheme) { return scheme == "http" || scheme == "https"; }
+
+// A note's location as something the view may load: web addresses and local files.
+QUrl LocationUrl(const std::string& location) {
+    Url parsed;
+    if (ParseUrl(location, parsed)) {
+        if (parsed.scheme == "http" || parsed.scheme == "https") {
+            return QUrl::fromEncoded(QByteArray::fromStdString(location));
+        }
+        if (parsed.scheme == "file") {
+            std::string path = FileUrlToPath(location);
+            return path.empty() ? QUrl() : QUrl::fromLocalFile(QString::fromStdString(path));
+        }
+        return QUrl();
+    }
+    if (!location.empty() && location.front() == '/') {
+        return QUrl::fromLocalFile(QString::fromStdString(location));
+    }
+    return QUrl();
+}
+
+// Whether the web view shows a link note's target itself.
+bool CanShowLinkTarget(const CNote& note) {
+    static const char* const kShown[] = {"htm", "sht", "xml", "mht", "asp", "php",
+                                         "cgi", "jsp", "stm", "cfm", "las"};
+    std::string ext = LowerAscii(std::string_view(note.m_strExt).substr(0, 3));
+    for (const char* shown : kShown) {
+        if (ext == shown) return true;
+    }
+    return StartsWithNoCase(note.m_source, "http:") || StartsWithNoCase(note.m_source, "https:");
+}
+
+bool Contains(const CNoteCata* category, const CNoteItem* item) {
+    for (const CNoteCata* p = item ? item->Parent() : nullptr; p; p = p->Parent()) {
+        if (p == category) return true;
+    }
+    return false;
+}
+
+QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+}  // namespace
+
+CNoteBrowserView::CNoteBrowserView(BrowserHost* host, WorkingArea& area, QWidget* parent)
+    : QWebEngineView(parent), m_host(host), m_area(area) {
+    auto* page = new NotePage(NoteProfile(), this);
+    page->setUrlRequestInterceptor(new NoteRequestFilter(this));
+    QWebEngineSettings* s = page->settings();
+    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
+    s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    s->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    // Unknown schemes would otherwise go to the desktop's handler for them.
+    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    setPage(page);
+    setAcceptDrops(false);
+
+    connect(page, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) { OnNewWindow(request); });
+    connect(this, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
+    connect(this, &QWebEngineView::loadFinished, this, &CNoteBrowserView::OnLoadFinished);
+}
+
+CNoteBrowserView::~CNoteBrowserView() { DetachDocument(); }
+
+void CNoteBrowserView::DetachDocument() {
+    if (m_doc) m_doc->RemoveDeletionListener(this);
+    m_doc = nullptr;
+    m_note = nullptr;
+    m_hasStatusNote = false;
+}
+
+void CNoteBrowserView::WatchDocument(CTesselyDoc* doc) {
+    if (doc == m_doc) return;
+    if (m_doc) m_doc->RemoveDeletionListener(this);
+    m_doc = doc;
+    if (m_doc) m_doc->AddDeletionListener(this);
+}
+
+void CNoteBrowserView::ShowNote(CNote* note, CTesselyDoc& doc, bool showSource,
+                                const std::vector<std::string>& searchWords) {
+    WatchDocument(&doc);
+    m_note = note;
+    m_sourceMode = false;
+    m_highlightPending = false;
+    m_hasStatusNote = false;
+    m_searchWords = searchWords;
+    if (!note) {
+        LoadOwnHtml(EmptyStatusPage(), PageKind::kEmpty);
+        return;
+    }
+    if (showSource) {
+        m_sourceMode = true;
+        QUrl url = LocationUrl(note->m_source);
+        if (!url.isValid()) {
+            LoadOwnHtml(EmptyStatusPage(), PageKind::kEmpty);
+            return;
+        }
+        m_allowedFolder = url.isLocalFile() ? FolderOf(url.toLocalFile()) : QString();
+        LoadOwnUrl(url, PageKind::kSource);
+        return;
+    }
+    int state = note->GetImportState();
+    if (state != CNote::kNormal) {
+        if (StatusTextId(state) != 0) {
+            ShowStatusPage(state);
+        } else {
+            LoadOwnHtml(EmptyStatusPage(), PageKind::kEmpty);
+        }
+        return;
+    }
+    if (note->m_storage == CNote::kLink) {
+        // Files the web view cannot show are opened only by the window's explicit
+        // command, after the user agrees: never just because the note was selected.
+        QUrl url = CanShowLinkTarget(*note) ? LocationUrl(note->m_source) : QUrl();
+        if (!url.isValid()) {
+            LoadOwnHtml(EmptyStatusPage(), PageKind::kEmpty);
+            return;
+        }
+        m_allowedFolder = url.isLocalFile() ? FolderOf(url.toLocalFile()) : QString();
+        LoadOwnUrl(url, PageKind::kNote);
+        return;
+    }
+    std::string path = GetNoteFilePath(*note, m_area);
+    std::error_code ec;
+    // A working file that exists already is shown as it is: it may hold changes made
+    // outside the notebook.
+    bool ready = !path.empty() && (std::filesystem::exists(path, ec) ||
+                                   SaveNoteToFile(*note, &m_area, std::string(), false));
+    if (!ready) {
+        LoadOwnHtml(EmptyStatusPage(), PageKind::kEmpty);
+        return;
+    }
+    QString file = QString::fromStdString(path);
+    m_allowedFolder = FolderOf(file);
+    m_highlightPending = !m_searchWords.empty();
+    LoadOwnUrl(QUrl::fromLocalFile(file), PageKind::kNote);
+}
+
+void CNoteBrowserView::ShowEmpty() {
+    m_note = nullptr;
+    m_sourceMode = false;
+    m_highlightPending = false;
+    m_hasStatusNote = false;
+    LoadOwnHtml(EmptyStatusPage(), PageKind::kEmpty);
+}
+
+void CNoteBrowserView::ShowStatusPage(int importState) {
+    m_token = NewToken();
+    m_statusNoteId = m_note->m_id;
+    m_hasStatusNote = true;
+    std::string html = BuildStatusPage(UiLanguage().Text(StatusTextId(importState)),
+                                       m_note->m_source, m_note->m_errorText, m_token);
+    LoadOwnHtml(html, PageKind::kStatus);
+}
+
+void CNoteBrowserView::LoadOwnUrl(const QUrl& url, PageKind kind) {
+    m_pageKind = kind;
+    m_token.clear();
+    m_ownLoadPending = true;
+    m_ownUrl = url;
+    page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    page()->load(url);
+}
+
+void CNoteBrowserView::LoadOwnHtml(const std::string& html, PageKind kind) {
+    m_pageKind = kind;
+    if (kind != PageKind::kStatus) m_token.clear();
+    m_allowedFolder.clear();
+    m_ownLoadPending = true;
+    m_ownUrl = QUrl();
+    // Our own pages need no script; none can run in them.
+    page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    // A base in our scheme lets the page's links reach it (it only takes local pages).
+    page()->setHtml(QString::fromStdString(html), QUrl(QStringLiteral("tessely:status")));
+}
+
+bool CNoteBrowserView::TakeUserGesture() {
+    bool recent = m_lastGesture.isValid() && m_lastGesture.elapsed() < kGestureMs;
+    m_lastGesture.invalidate();
+    return recent;
+}
+
+bool CNoteBrowserView::IsInsideAllowedFolder(const QUrl& url) const {
+    if (!url.isLocalFile() || m_allowedFolder.isEmpty()) return false;
+    QString folder = QDir(m_allowedFolder).canonicalPath();
+    QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
+    return !folder.isEmpty() && !path.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+}
+
+bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFrame) {
+    using Page = QWebEnginePage;
+    // Loads we started ourselves. Pages cannot start top-level loads of data: pages.
+    if (isMainFrame && m_ownLoadPending) {
+        bool ours = m_ownUrl.isEmpty()
+                        ? url.scheme() == QLatin1String("data") || url == QUrl("tessely:status")
+                        : url.adjusted(QUrl::RemoveFragment) == m_ownUrl.adjusted(QUrl::RemoveFragment);
+        if (ours) {
+            m_ownLoadPending = false;
+            return true;
+        }
+    }
+    const bool clicked = type == Page::NavigationTypeLinkClicked ||
+                         type == Page::NavigationTypeFormSubmitted;
+    const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+
+    if (HasNoteScheme(address)) {
+        if (auto command = ParseCommandLink(address)) {
+            if (isMainFrame && m_pageKind == PageKind::kStatus && !m_token.empty() &&
+                command->token == m_token && clicked && TakeUserGesture()) {
+                PostCommand(command->command);
+            }
+        } else if (auto target = ParseOpenLink(address)) {
+            QUrl web = QUrl::fromEncoded(QByteArray::fromStdString(*target));
+            if (isMainFrame && clicked && IsWebScheme(web.scheme()) && TakeUserGesture() && m_host) {
+                m_host->OpenAddressExternally(web);
+            }
+        } else if (auto id = ParseNoteLink(address)) {
+            if (isMainFrame && clicked && TakeUserGesture()) PostSelectNote(*id);
+        }
+        return false;
+    }
+    if (address.starts_with("tsl")) {
+        // "tsl<address>": the address in the desktop's browser, on the user's click.
+        QUrl web = QUrl::fromEncoded(QByteArray::fromStdString(address.substr(3)));
+        if (isMainFrame && clicked && IsWebScheme(web.scheme()) && TakeUserGesture() && m_host) {
+            m_host->OpenAddressExternally(web);
+        }
+        return false;
+    }
+    // Command words reach us only as command links of our own status pages; the old
+    // form ".../ImporteNow" is never acted on, from any page.
+    std::string path = url.path(QUrl::FullyDecoded).toStdString();
+    std::size_t slash = path.rfind('/');
+    if (FindCommandWord(slash == std::string::npos ? path : path.substr(slash + 1))) return false;
+
+    const QString scheme = url.scheme();
+    const bool web = IsWebScheme(scheme);
+    if (web && gOffline) return false;
+    if (!isMainFrame) {
+        // Frames of the shown page: its own files, web pages, and inline documents.
+        return web || (url.isLocalFile() && IsInsideAllowedFolder(url)) ||
+               scheme == QLatin1String("about") || scheme == QLatin1String("data");
+    }
+    if (type == Page::NavigationTypeRedirect) return web;
+    if (type == Page::NavigationTypeReload) {
+        return url.adjusted(QUrl::RemoveFragment) == page()->url().adjusted(QUrl::RemoveFragment);
+    }
+    // Leaving the page takes the user's click, and goes only to the page's own folder
+    // or to the web.
+    if (!clicked || !(web || IsInsideAllowedFolder(url))) return false;
+    if (!TakeUserGesture()) return false;
+    // Whatever comes now is not one of our pages: its links give no commands.
+    m_pageKind = m_pageKind == PageKind::kStatus || m_pageKind == PageKind::kEmpty ? PageKind::kSource
+                                                                                 : m_pageKind;
+    m_token.clear();
+    page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    return true;
+}
+
+bool CNoteBrowserView::AllowsRequest(const QUrl& url, bool isMainFrame) const {
+    const QString scheme = url.scheme();
+    if (IsWebScheme(scheme)) return !gOffline;
+    if (url.isLocalFile()) return isMainFrame || IsInsideAllowedFolder(url);
+    // Our scheme serves nothing; resources of the application are not for pages.
+    return scheme != QLatin1String("tessely") && scheme != QLatin1String("qrc");
+}
+
+void CNoteBrowserView::PostCommand(BrowserCommand command) {
+    // Run after the navigation check returns: the command may delete notes and change
+    // what this view shows.
+    QMetaObject::invokeMethod(
+        this,
+        [this, command, id = m_statusNoteId, hasNote = m_hasStatusNote, doc = m_doc] {
+            if (!m_host) return;
+            CNote* note = hasNote && doc && doc == m_doc ? doc->FindNoteById(id) : nullptr;
+            if (CommandNeedsNote(command) && !note) return;
+            m_host->RunStatusCommand(command, note);
+        },
+        Qt::QueuedConnection);
+}
+
+void CNoteBrowserView::PostSelectNote(std::uint32_t id) {
+    QMetaObject::invokeMethod(
+        this, [this, id] { if (m_host) m_host->SelectNoteById(id); }, Qt::QueuedConnection);
+}
+
+void CNoteBrowserView::OnNewWindow(QWebEngineNewWindowRequest& request) {
+    // Never a window of our own: web addresses the user asked for go to the desktop's
+    // browser, anything else is dropped.
+    QUrl url = request.requestedUrl();
+    if (request.isUserInitiated() && IsWebScheme(url.scheme()) && !gOffline && m_host) {
+        m_host->OpenAddressExternally(url);
+    }
+}
+
+void CNoteBrowserView::OnLoadFinished(bool ok) {
+    m_loading = false;
+    ApplyZoom();
+    if (ok && m_highlightPending) HighlightSearchWords();
+    m_highlightPending = false;
+    emit pageShown(ok);
+}
+
+void CNoteBrowserView::HighlightSearchWords() {
+    QJsonArray words;
+    for (const std::string& word : m_searchWords) words.append(QString::fromStdString(word));
+    // Runs apart from the page's scripts; marks whole words only.
+    static const char kScript[] = R"JS((function (words) {
+  const esc = s => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  let first = null;
+  for (const w of words) {
+    if (!w || !document.body) continue;
+    const re = new RegExp('(^|[^\\p{L}\\p{N}_])(' + esc(w) + ')(?=$|[^\\p{L}\\p{N}_])', 'giu');
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    const nodes = [];
+    while (walker.nextNode()) {
+      const p = walker.currentNode.parentNode;
+      if (p && !/^(SCRIPT|STYLE|TEXTAREA)$/i.test(p.nodeName)) nodes.push(walker.currentNode);
+    }
+    for (const n of nodes) {
+      const text = n.nodeValue;
+      const frag = document.createDocumentFragment();
+      let m, last = 0;
+      re.lastIndex = 0;
+      while ((m = re.exec(text)) !== null) {
+        const start = m.index + m[1].length;
+        frag.appendChild(document.createTextNode(text.slice(last, start)));
+        const mark = document.createElement('span');
+        mark.style.backgroundColor = 'Highlight';
+        mark.style.color = 'white';
+        mark.textContent = m[2];
+        frag.appendChild(mark);
+        if (!first) first = mark;
+        last = start + m[2].length;
+        re.lastIndex = last;
+      }
+      if (last > 0) {
+        frag.appendChild(document.createTextNode(text.slice(last)));
+        n.parentNode.replaceChild(frag, n);
+      }
+    }
+  }
+  if (first) first.scrollIntoView();
+}))JS";
+    QString call = QString::fromLatin1(kScript) + QLatin1Char('(') +
+                   QString::fromUtf8(QJsonDocument(words).toJson(QJsonDocument::Compact)) +
+                   QStringLiteral(");");
+    page()->runJavaScript(call, QWebEngineScript::ApplicationWorld);
+}
+
+bool CNoteBrowserView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::MiddleButton) {
+                m_lastGesture.start();
+            }
+            break;
+        }
+        case QEvent::KeyPress: {
+            int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                m_lastGesture.start();
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+void CNoteBrowserView::childEvent(QChildEvent* event) {
+    // The web engine draws and takes input in a child widget it makes itself.
+    if (event->type() == QEvent::ChildAdded && event->child()->isWidgetType()) {
+        event->child()->installEventFilter(this);
+    }
+    QWebEngineView::childEvent(event);
+}
+
+void CNoteBrowserView::BeforeDelete(const CNoteItem* item) {
+    if (!m_note) return;
+    const auto* asCategory = dynamic_cast<const CNoteCata*>(item);
+    if (item == m_note || (asCategory && Contains(asCategory, m_note))) ShowEmpty();
+}
+
+void CNoteBrowserView::BeforeEmpty(const CNoteCata* category) {
+    if (m_note && Contains(category, m_note)) ShowEmpty();
+}
+
+void CNoteBrowserView::BeforeClose(const CTesselyDoc* doc) {
+    if (doc == m_doc) ShowEmpty();
+}
+
+bool CNoteBrowserView::Execute(int commandId) {
+    if (!IsCommandEnabled(commandId)) return false;
+    switch (commandId) {
+        case kCmdPrint: Print(); return true;
+        case kCmdFind: Find(); return true;
+        case kCmdCopy: triggerPageAction(QWebEnginePage::Copy); return true;
+        case kCmdSelectAll: triggerPageAction(QWebEnginePage::SelectAll); return true;
+        case kCmdStop:
+            triggerPageAction(QWebEnginePage::Stop);
+            m_loading = false;
+            return true;
+        case kCmdRefresh:
+            if (m_pageKind == PageKind::kStatus || m_pageKind == PageKind::kEmpty) {
+                // Our pages are made again: the import may have moved on.
+                if (m_note && m_doc) {
+                    ShowNote(m_note, *m_doc, m_sourceMode, m_searchWords);
+                } else {
+                    ShowEmpty();
+                }
+            } else {
+                triggerPageAction(QWebEnginePage::Reload);
+            }
+            return true;
+        case kCmdOffline: SetOffline(!gOffline); return true;
+        default:
+            break;
+    }
+    if (commandId >= kCmdTextLargest && commandId <= kCmdTextSmallest) {
+        m_zoomLevel = 4 - (commandId - kCmdTextLargest);
+        ApplyZoom();
+        return true;
+    }
+    return false;
+}
+
+bool CNoteBrowserView::IsCommandEnabled(int commandId) const {
+    switch (commandId) {
+        case kCmdPrint: return m_note != nullptr && !m_printer;
+        case kCmdFind: return m_pageKind != PageKind::kNone;
+        case kCmdStop: return m_loading;
+        case kCmdCopy:
+        case kCmdSelectAll:
+        case kCmdRefresh:
+        case kCmdOffline:
+            return true;
+        default:
+            return commandId >= kCmdTextLargest && commandId <= kCmdTextSmallest;
+    }
+}
+
+bool CNoteBrowserView::IsCommandChecked(int commandId) const {
+    if (commandId == kCmdOffline) return gOffline;
+    if (commandId >= kCmdTextLargest && commandId <= kCmdTextSmallest) {
+        return m_zoomLevel == 4 - (commandId - kCmdTextLargest);
+    }
+    return false;
+}
+
+bool CNoteBrowserView::IsOffline() { return gOffline; }
+void CNoteBrowserView::SetOffline(bool offline) { gOffline = offline; }
+
+void CNoteBrowserView::ApplyZoom() { setZoomFactor(kZoomFactors[m_zoomLevel]); }
+
+void CNoteBrowserView::Print() {
+    m_printer = std::make_unique<QPrinter>();
+    QPrintDialog dialog(m_printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted) {
+        m_printer.reset();
+        return;
+    }
+    connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); },
+            Qt::SingleShotConnection);
+    print(m_printer.get());
+}
+
+void CNoteBrowserView::Find() {
+    QString label = UiText(kCmdFind).remove(QLatin1Char('&')).remove(QStringLiteral("..."));
+    bool ok = false;
+    QString text = QInputDialog::getText(this, label, label, QLineEdit::Normal, QString(), &ok);
+    if (ok && !text.isEmpty()) findText(text);
+}
+
+}  // namespace tessely
