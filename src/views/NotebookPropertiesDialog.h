@@ -27,8 +27,6 @@ public slots:
     void accept() override;
 
 private:
-    void Fill();
-
     CTesselyDoc& m_doc;
     QPlainTextEdit* m_text1;
     QPlainTextEdit* m_text2;

@@ -7,6 +7,10 @@ class QLineEdit;
 
 namespace tessely {
 
+// Makes a line edit a password field that takes at most the bytes a stored password
+// may have (counted in UTF-8, so that no password is cut short on saving).
+void MakePasswordEdit(QLineEdit* edit);
+
 class CDocProtected;
 class MessageSink;
 
