@@ -21,6 +21,7 @@ namespace tessely {
 namespace {
 
 constexpr qint64 kReadChunk = 64 * 1024;
+constexpr qint64 kMaxPendingReplyBytes = 64 * 1024;
 // How long a start waits for an instance that may be answering, and for a simultaneous
 // start to finish setting up its server.
 constexpr int kProbeTimeoutMs = 1000;
@@ -87,7 +88,11 @@ SingleInstance::SingleInstance(const QString& socketPath, QObject* parent)
 }
 
 SingleInstance::~SingleInstance() {
-    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) delete it.value();
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        it.key()->disconnect(this);
+        it.value()->idle->disconnect(this);
+        delete it.value();
+    }
     m_clients.clear();
     if (m_server) m_server->close();  // also removes the socket file
 }
@@ -184,7 +189,7 @@ void SingleInstance::OnNewConnection() {
         client->idle->setSingleShot(true);
         client->idle->setInterval(kIdleTimeoutMs);
         m_clients.insert(socket, client);
-        connect(client->idle, &QTimer::timeout, this, [this, socket] { Drop(socket); });
+        connect(client->idle, &QTimer::timeout, this, [this, socket] { OnIdle(socket); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         connect(socket, &QLocalSocket::disconnected, this,
                 [this, socket] { OnDisconnected(socket); });
@@ -201,23 +206,27 @@ void SingleInstance::OnReadyRead(QLocalSocket* socket) {
         const QByteArray chunk = socket->read(kReadChunk);
         if (chunk.isEmpty()) break;
         client->buffer.append(chunk);
+        qsizetype start = 0;
         qsizetype end;
-        while ((end = client->buffer.indexOf('\n')) >= 0) {
-            if (end > InstanceMessage::kMaxLineBytes + 1) {  // +1: a '\r' before the '\n'
+        while ((end = client->buffer.indexOf('\n', start)) >= 0) {
+            if (end - start > InstanceMessage::kMaxLineBytes + 1) {  // +1: a '\r' before '\n'
                 Drop(socket);
                 return;
             }
-            const QByteArray line = client->buffer.left(end + 1);
-            client->buffer.remove(0, end + 1);
+            const QByteArray line = client->buffer.sliced(start, end + 1 - start);
+            start = end + 1;
             client->idle->start();
             std::optional<InstanceMessage> message = InstanceMessage::Decode(line);
-            if (!message) {
-                socket->write("error\n");
-                continue;
+            socket->write(message ? "ok\n" : "error\n");
+            // A client that sends without reading its answers would make them pile up here.
+            if (socket->bytesToWrite() > kMaxPendingReplyBytes && !socket->flush() &&
+                socket->bytesToWrite() > kMaxPendingReplyBytes) {
+                Drop(socket);
+                return;
             }
-            socket->write("ok\n");
-            Deliver(std::move(*message));
+            if (message) Deliver(std::move(*message));
         }
+        client->buffer.remove(0, start);
         if (client->buffer.size() > InstanceMessage::kMaxLineBytes + 1) {
             Drop(socket);
             return;
@@ -243,9 +252,18 @@ void SingleInstance::OnDisconnected(QLocalSocket* socket) {
     Drop(socket);
 }
 
+void SingleInstance::OnIdle(QLocalSocket* socket) {
+    // A busy event loop may report the time-out before data that came meanwhile: read that
+    // first, and keep a client that has just completed a line.
+    OnReadyRead(socket);
+    Client* client = m_clients.value(socket);
+    if (client && !client->idle->isActive()) Drop(socket);
+}
+
 void SingleInstance::Drop(QLocalSocket* socket) {
     Client* client = m_clients.take(socket);
     if (!client) return;
+    client->idle->stop();
     delete client;
     socket->disconnect(this);
     socket->abort();

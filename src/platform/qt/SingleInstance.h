@@ -9,8 +9,8 @@
 //
 // The first instance answers each accepted line with "ok\n" and each refused line with
 // "error\n". Input from other processes is bounded: a line over InstanceMessage::kMaxLineBytes
-// drops its connection, as does a client idle for too long, and only a few clients are served
-// at once.
+// drops its connection, as does a client that completes no line for too long or leaves its
+// answers unread, and only a few clients are served at once.
 
 #include <QHash>
 #include <QObject>
@@ -69,6 +69,7 @@ private:
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
     void OnDisconnected(QLocalSocket* socket);
+    void OnIdle(QLocalSocket* socket);
     void Deliver(InstanceMessage message);
     void Drop(QLocalSocket* socket);
 

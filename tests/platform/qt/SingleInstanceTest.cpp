@@ -62,6 +62,15 @@ QByteArray RawExchange(const QString& path, const QByteArray& bytes, qsizetype r
     return replies;
 }
 
+sockaddr_un AddressOf(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(),
+                std::min<size_t>(name.size(), sizeof address.sun_path - 1));
+    return address;
+}
+
 InstanceMessage Received(const QSignalSpy& spy, qsizetype index) {
     return spy.at(index).at(0).value<InstanceMessage>();
 }
@@ -92,6 +101,7 @@ private slots:
     void foreignFileAtSocketIsLeftAlone();
     void refusedLineIsAnsweredAndConnectionStays();
     void oversizedLineDropsConnection();
+    void unreadAnswersDropConnection();
     void excessClientsAreTurnedAway();
     void lastLineWithoutNewlineIsTaken();
 
@@ -231,11 +241,8 @@ void SingleInstanceTest::staleSocketIsReplaced() {
     // What a killed instance leaves: a socket file with no one listening.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     QVERIFY(fd >= 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(m_socket);
-    std::memcpy(address.sun_path, name.constData(), name.size());
-    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_un address = AddressOf(m_socket);
+    QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
     QVERIFY(S_ISSOCK(ModeOf(m_socket)));
 
@@ -288,6 +295,39 @@ void SingleInstanceTest::oversizedLineDropsConnection() {
     QCOMPARE(replies, QByteArray("<closed>"));
 
     // The instance is still there for everyone else.
+    QVERIFY(SendServing(InstanceMessage::MakeShow(), m_socket));
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 20000);
+}
+
+void SingleInstanceTest::unreadAnswersDropConnection() {
+    SingleInstance instance(m_socket);
+    QVERIFY(instance.Listen());
+    // Two million refused lines from a client that never reads the answers: far more answer
+    // bytes than any socket buffer holds. The instance cuts it off before it has sent them all.
+    QByteArray flood;
+    for (int i = 0; i < 2000000; ++i) flood += "x\n";
+    bool cutOff = false;
+    RunWhileServing([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = AddressOf(m_socket);
+        if (fd < 0 ||
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            return;
+        }
+        for (qsizetype sent = 0; sent < flood.size();) {
+            const ssize_t n =
+                ::send(fd, flood.constData() + sent, flood.size() - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                cutOff = true;
+                break;
+            }
+            sent += n;
+        }
+        ::close(fd);
+    });
+    QVERIFY(cutOff);
+    QSignalSpy received(&instance, &SingleInstance::messageReceived);
     QVERIFY(SendServing(InstanceMessage::MakeShow(), m_socket));
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 20000);
 }
