@@ -1,6 +1,24 @@
 #include <QApplication>
+#include <QDir>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app/CTesselyApp.h"
+#include "platform/qt/WebScheme.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    return 0;
+    // Chromium's sandbox cannot run as root; the pages are still kept from the disk and
+    // from the application by the web view's own settings.
+    if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    tessely::RegisterWebSchemes();
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessely"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Tessely"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSELY_VERSION));
+
+    tessely::CTesselyApp app;
+    if (!app.Startup(QApplication::arguments(), QDir::currentPath())) return app.ExitCode();
+    int code = QApplication::exec();
+    app.Shutdown();
+    return code;
 }

@@ -1,0 +1,452 @@
+#include "app/CMainFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include "content/ImportQueue.h"
+#include "content/NoteImporter.h"
+#include "model/CAppOption.h"
+#include "model/CNote.h"
+#include "model/CTesselyDoc.h"
+#include "platform/qt/InstanceMessage.h"
+#include "platform/qt/SettingsStore.h"
+#include "views/AppState.h"
+#include "views/CChildFrame.h"
+#include "views/CNoteCataView.h"
+#include "views/CommandIds.h"
+#include "views/QtPasswordPrompt.h"
+#include "views/UiText.h"
+
+namespace tessely {
+
+namespace {
+
+constexpr int kMaxRecentFiles = 6;
+constexpr int kTextImportTitle = 33024;
+
+// Commands whose label the language file may lack: a plain English fallback.
+QString CommandLabel(int id) {
+    QString text = UiText(id);
+    if (!text.isEmpty()) return text;
+    switch (id) {
+        case CMainFrame::kNewNotebook: return QStringLiteral("&New Notebook");
+        case CMainFrame::kOpenNotebook: return QStringLiteral("&Open Notebook...");
+        case CMainFrame::kCloseNotebook: return QStringLiteral("&Close Notebook");
+        case CMainFrame::kSaveNotebook: return QStringLiteral("&Save Notebook");
+        case CMainFrame::kSaveNotebookAs: return QStringLiteral("Save Notebook &As...");
+        case CMainFrame::kAbout: return QStringLiteral("&About Tessely");
+        case CMainFrame::kExit: return QStringLiteral("E&xit");
+        default: return QString::number(id);
+    }
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(SettingsStore& settings, QWidget* parent)
+    : QMainWindow(parent), m_settings(settings), m_messages(this) {
+    setWindowTitle(QStringLiteral("Tessely"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/tessely.png")));
+    m_tabs = new QTabWidget(this);
+    m_tabs->setDocumentMode(true);
+    m_tabs->setTabsClosable(true);
+    m_tabs->setMovable(true);
+    setCentralWidget(m_tabs);
+    connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int index) {
+        CloseNotebook(qobject_cast<CChildFrame*>(m_tabs->widget(index)));
+    });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { UpdateWindowTitle(); });
+    BuildMenus();
+    statusBar()->showMessage(QString());
+
+    const CAppOption& options = AppOptions();
+    if (options.m_windowRect.IsSaved() && options.m_windowRect.right > options.m_windowRect.left &&
+        options.m_windowRect.bottom > options.m_windowRect.top) {
+        const auto& r = options.m_windowRect;
+        setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    } else {
+        resize(1100, 720);
+    }
+
+    connect(&m_autosave, &QTimer::timeout, this, &CMainFrame::Autosave);
+    RestartAutosave();
+    connect(&m_commandStates, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    m_commandStates.start(250);
+}
+
+CMainFrame::~CMainFrame() {
+    // Windows still open here were refused nothing: they go without questions.
+    for (CChildFrame* window : Windows()) delete window;
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QKeySequence& keys) {
+    auto* action = menu->addAction(CommandLabel(id));
+    action->setData(id);
+    if (!keys.isEmpty()) action->setShortcut(keys);
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    m_actions.emplace_back(id, action);
+    return action;
+}
+
+QAction* CMainFrame::ActionFor(int id) const {
+    for (const auto& [actionId, action] : m_actions) {
+        if (actionId == id) return action;
+    }
+    return nullptr;
+}
+
+void CMainFrame::BuildMenus() {
+    using namespace cmd;
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    AddCommand(file, kNewNotebook, QKeySequence::New);
+    AddCommand(file, kOpenNotebook, QKeySequence::Open);
+    m_recentMenu = file->addMenu(tr("Recent Notebooks"));
+    AddCommand(file, kSaveNotebook, QKeySequence::Save);
+    AddCommand(file, kSaveNotebookAs, QKeySequence::SaveAs);
+    AddCommand(file, kCloseNotebook, QKeySequence(Qt::CTRL | Qt::Key_W));
+    file->addSeparator();
+    AddCommand(file, kBookProtect);
+    AddCommand(file, kBookUnlock);
+    AddCommand(file, kBookProperties);
+    file->addSeparator();
+    AddCommand(file, kExit, QKeySequence::Quit);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    AddCommand(edit, kItemCut, QKeySequence::Cut);
+    AddCommand(edit, kItemCopy, QKeySequence::Copy);
+    AddCommand(edit, kItemPaste, QKeySequence::Paste);
+    AddCommand(edit, kItemDelete);
+    AddCommand(edit, kItemRename, QKeySequence(Qt::Key_F2));
+
+    QMenu* note = menuBar()->addMenu(tr("&Note"));
+    AddCommand(note, kCataNew);
+    AddCommand(note, kNoteNew, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    AddCommand(note, kNoteImport, QKeySequence(Qt::CTRL | Qt::Key_I));
+    note->addSeparator();
+    AddCommand(note, kNoteBrowse)->setCheckable(true);
+    AddCommand(note, kNoteShowSource);
+    AddCommand(note, kNoteOpenExternal);
+    AddCommand(note, kNoteProperties, QKeySequence(Qt::ALT | Qt::Key_Return));
+    note->addSeparator();
+    AddCommand(note, kNoteSaveAs);
+    AddCommand(note, kNoteMail);
+    AddCommand(note, kExportToFolder);
+    note->addSeparator();
+    AddCommand(note, kCataEmpty);
+    AddCommand(note, kCataResort);
+
+    QMenu* imports = menuBar()->addMenu(tr("&Import"));
+    for (int id = kImportLater; id <= kImportDeleteAll; ++id) AddCommand(imports, id);
+    imports->addSeparator();
+    AddCommand(imports, kNoteReimport);
+
+    QMenu* go = menuBar()->addMenu(tr("&Go"));
+    AddCommand(go, kGoBack, QKeySequence::Back);
+    AddCommand(go, kGoForward, QKeySequence::Forward);
+    AddCommand(go, kGoNextNote, QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    AddCommand(go, kGoPrevNote, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    AddCommand(help, kAbout);
+
+    QToolBar* bar = addToolBar(tr("Main"));
+    bar->setObjectName(QStringLiteral("MainToolBar"));
+    auto tool = [&](int id, QStyle::StandardPixmap icon) {
+        QAction* action = ActionFor(id);
+        action->setIcon(style()->standardIcon(icon));
+        bar->addAction(action);
+    };
+    tool(kNewNotebook, QStyle::SP_FileIcon);
+    tool(kOpenNotebook, QStyle::SP_DialogOpenButton);
+    tool(kSaveNotebook, QStyle::SP_DialogSaveButton);
+    bar->addSeparator();
+    tool(kCataNew, QStyle::SP_FileDialogNewFolder);
+    tool(kNoteNew, QStyle::SP_FileDialogDetailedView);
+    tool(kNoteImport, QStyle::SP_ArrowDown);
+    bar->addSeparator();
+    tool(kGoBack, QStyle::SP_ArrowBack);
+    tool(kGoForward, QStyle::SP_ArrowForward);
+    bar->addSeparator();
+    tool(kItemDelete, QStyle::SP_TrashIcon);
+    UpdateRecentMenu();
+}
+
+bool CMainFrame::RunCommand(int id) {
+    switch (id) {
+        case kNewNotebook: NewNotebook(); return true;
+        case kOpenNotebook: {
+            QString path = QFileDialog::getOpenFileName(this, QString(), QDir::homePath(),
+                                                        QStringLiteral("Tessely (*.tsl)"));
+            if (!path.isEmpty()) OpenNotebook(path);
+            return true;
+        }
+        case kSaveNotebook: SaveNotebook(ActiveWindow(), false); return true;
+        case kSaveNotebookAs: SaveNotebook(ActiveWindow(), true); return true;
+        case kCloseNotebook: CloseNotebook(ActiveWindow()); return true;
+        case kExit: close(); return true;
+        case kShowMainWindow: ShowMainWindow(); return true;
+        case kAbout:
+            QMessageBox::about(this, QStringLiteral("Tessely"),
+                               QStringLiteral("Tessely %1\n").arg(QApplication::applicationVersion()) +
+                                   UiText(33113));
+            return true;
+        default: break;
+    }
+    CChildFrame* window = ActiveWindow();
+    if (!window) return false;
+    try {
+        return window->Execute(id);
+    } catch (const std::exception&) {
+        m_messages.ShowMessage(msg::kGenericFailure, MessageButtons::Ok, {});
+        return true;
+    }
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const {
+    switch (id) {
+        case kNewNotebook:
+        case kOpenNotebook:
+        case kExit:
+        case kAbout: return true;
+        case kSaveNotebook:
+        case kSaveNotebookAs:
+        case kCloseNotebook: return ActiveWindow() != nullptr;
+        default: break;
+    }
+    CChildFrame* window = ActiveWindow();
+    return window && window->IsCommandEnabled(id);
+}
+
+void CMainFrame::UpdateCommandStates() {
+    CChildFrame* window = ActiveWindow();
+    for (const auto& [id, action] : m_actions) {
+        action->setEnabled(IsCommandEnabled(id));
+        if (action->isCheckable()) action->setChecked(window && window->IsCommandChecked(id));
+    }
+}
+
+CChildFrame* CMainFrame::ActiveWindow() const { return qobject_cast<CChildFrame*>(m_tabs->currentWidget()); }
+
+std::vector<CChildFrame*> CMainFrame::Windows() const {
+    std::vector<CChildFrame*> windows;
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        if (auto* window = qobject_cast<CChildFrame*>(m_tabs->widget(i))) windows.push_back(window);
+    }
+    return windows;
+}
+
+int CMainFrame::WindowCount() const { return m_tabs->count(); }
+
+void CMainFrame::AddWindow(CChildFrame* window) {
+    CTesselyDoc& doc = window->Document();
+    int index = m_tabs->addTab(window, QString::fromStdString(doc.Title()));
+    m_tabs->setTabToolTip(index, QString::fromStdString(doc.PathName()));
+    m_tabs->setCurrentIndex(index);
+    connect(window, &CChildFrame::titleChanged, this, [this, window](const QString& title) {
+        int i = m_tabs->indexOf(window);
+        if (i >= 0) m_tabs->setTabText(i, title);
+        UpdateWindowTitle();
+    });
+    connect(window, &CChildFrame::statusText, this, [this](const QString& text) {
+        statusBar()->showMessage(text);
+    });
+    connect(window, &CChildFrame::importRequested, this, &CMainFrame::ImportInto);
+    UpdateWindowTitle();
+}
+
+CChildFrame* CMainFrame::NewNotebook() {
+    auto doc = std::make_unique<CTesselyDoc>();
+    doc->SetMessageSink(&m_messages);
+    doc->OnNewDocument();
+    auto* window = new CChildFrame(std::move(doc));
+    AddWindow(window);
+    return window;
+}
+
+bool CMainFrame::OpenNotebook(const QString& path) {
+    QString absolute = QFileInfo(path).absoluteFilePath();
+    for (CChildFrame* window : Windows()) {
+        if (QString::fromStdString(window->Document().PathName()) == absolute) {
+            m_tabs->setCurrentWidget(window);
+            return true;
+        }
+    }
+    auto doc = std::make_unique<CTesselyDoc>();
+    doc->SetMessageSink(&m_messages);
+    QtPasswordPrompt prompt(this, &m_messages);
+    if (!doc->OnOpenDocument(absolute.toStdString(), &prompt)) return false;
+    AddWindow(new CChildFrame(std::move(doc)));
+    AddRecentFile(absolute);
+    return true;
+}
+
+bool CMainFrame::SaveNotebook(CChildFrame* window, bool askPath) {
+    if (!window) return false;
+    CTesselyDoc& doc = window->Document();
+    std::string path = doc.PathName();
+    if ((askPath || path.empty()) && !window->ChooseSavePath(path)) return false;
+    if (!doc.OnSaveDocument(path)) return false;
+    AddRecentFile(QString::fromStdString(path));
+    int i = m_tabs->indexOf(window);
+    if (i >= 0) m_tabs->setTabToolTip(i, QString::fromStdString(path));
+    return true;
+}
+
+bool CMainFrame::CloseNotebook(CChildFrame* window) {
+    if (!window || !window->CanClose()) return false;
+    m_tabs->removeTab(m_tabs->indexOf(window));
+    delete window;
+    UpdateWindowTitle();
+    return true;
+}
+
+bool CMainFrame::CloseAll() {
+    // Every window stores its edited note first, so nothing typed is lost if one refuses.
+    for (CChildFrame* window : Windows()) window->CommitCurrentNote();
+    for (CChildFrame* window : Windows()) {
+        m_tabs->setCurrentWidget(window);
+        if (!CloseNotebook(window)) return false;
+    }
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!CloseAll()) {
+        event->ignore();
+        return;
+    }
+    if (!isMaximized() && !isMinimized()) {
+        QRect r = geometry();
+        AppOptions().m_windowRect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    }
+    event->accept();
+}
+
+void CMainFrame::RestartAutosave() {
+    m_autosave.stop();
+    const CAppOption& options = AppOptions();
+    // An interval of 0 would save without pause: it means off.
+    if (options.m_autosave && options.m_autosaveInterval > 0) m_autosave.start(options.m_autosaveInterval);
+}
+
+void CMainFrame::Autosave() {
+    for (CChildFrame* window : Windows()) {
+        CTesselyDoc& doc = window->Document();
+        // A notebook without a file would need a question; autosave never asks.
+        if (doc.IsModified() && !doc.PathName().empty()) doc.OnSaveDocument(doc.PathName());
+    }
+}
+
+QStringList CMainFrame::RecentFiles() const {
+    QSettings& s = m_settings.Settings();
+    QStringList files;
+    for (int i = 1; i <= 10; ++i) {
+        QString path = s.value(QStringLiteral("Recent File List/File%1").arg(i)).toString();
+        if (!path.isEmpty()) files << path;
+    }
+    return files;
+}
+
+void CMainFrame::AddRecentFile(const QString& path) {
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > kMaxRecentFiles) files.removeLast();
+    QSettings& s = m_settings.Settings();
+    s.remove(QStringLiteral("Recent File List"));
+    for (int i = 0; i < files.size(); ++i) s.setValue(QStringLiteral("Recent File List/File%1").arg(i + 1), files[i]);
+    m_settings.Sync();
+    UpdateRecentMenu();
+}
+
+void CMainFrame::UpdateRecentMenu() {
+    m_recentMenu->clear();
+    int n = 1;
+    for (const QString& path : RecentFiles()) {
+        QAction* action = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(path));
+        connect(action, &QAction::triggered, this, [this, path] { OpenNotebook(path); });
+    }
+    m_recentMenu->setEnabled(!m_recentMenu->isEmpty());
+}
+
+void CMainFrame::UpdateWindowTitle() {
+    CChildFrame* window = ActiveWindow();
+    setWindowTitle(window ? QString::fromStdString(window->Document().Title()) + QStringLiteral(" - Tessely")
+                          : QStringLiteral("Tessely"));
+}
+
+void CMainFrame::ShowMainWindow() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void CMainFrame::ImportInto(CChildFrame* window) {
+    if (!window) return;
+    bool ok = false;
+    QString text = QInputDialog::getMultiLineText(this, UiText(kTextImportTitle),
+                                                  tr("Web addresses or files, one a line:"), QString(), &ok);
+    if (!ok) return;
+    CTesselyDoc& doc = window->Document();
+    CNoteCata* category = doc.TargetCategory();
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        std::string location = line.trimmed().toStdString();
+        if (location.empty()) continue;
+        CImportRequest request;
+        bool local = IsLocalLocation(location);
+        request.location = local ? LocalFilePath(location) : location;
+        request.sourceType = local ? kSourceLocalFile : kSourceWebPage;
+        if (CNote* note = window->Queue()->NoteFromRequest(request, *category)) {
+            window->Tree().InsertNoteItem(note);
+        }
+    }
+}
+
+void CMainFrame::HandleInstanceMessage(const InstanceMessage& message) {
+    switch (message.kind) {
+        case InstanceMessage::Kind::Show: ShowMainWindow(); break;
+        case InstanceMessage::Kind::Open:
+            ShowMainWindow();
+            for (const QString& path : message.paths) OpenNotebook(path);
+            break;
+        case InstanceMessage::Kind::AddNotesFromFiles:
+        case InstanceMessage::Kind::AddNoteFromIE:
+        case InstanceMessage::Kind::AddSelectFromIE: {
+            ShowMainWindow();
+            CChildFrame* window = ActiveWindow();
+            if (!window || window->Document().Protection().IsWriteProtected()) break;
+            QStringList locations = message.paths;
+            if (!message.url.isEmpty()) locations << message.url;
+            CNoteCata* category = window->Document().TargetCategory();
+            for (const QString& location : locations) {
+                CImportRequest request;
+                std::string where = location.toStdString();
+                bool local = IsLocalLocation(where);
+                request.location = local ? LocalFilePath(where) : where;
+                request.sourceType = local ? kSourceLocalFile : kSourceWebPage;
+                if (message.kind != InstanceMessage::Kind::AddNotesFromFiles && message.type != 3) {
+                    request.title = message.title.toStdString();
+                }
+                if (CNote* note = window->Queue()->NoteFromRequest(request, *category)) {
+                    window->Tree().InsertNoteItem(note);
+                }
+            }
+            break;
+        }
+        case InstanceMessage::Kind::StartImport: break;
+    }
+}
+
+}  // namespace tessely

@@ -1,0 +1,89 @@
+#pragma once
+// The application's top-level window: one notebook window per open notebook as tabs,
+// the menus, the toolbar and the status bar, the autosave timer, and the receiving end
+// of requests from other processes.
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "views/QtMessageSink.h"
+
+class QAction;
+class QMenu;
+class QTabWidget;
+
+namespace tessely {
+
+class CChildFrame;
+class InstanceMessage;
+class SettingsStore;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // Standard commands of the application.
+    static constexpr int kNewNotebook = 57600;
+    static constexpr int kOpenNotebook = 57601;
+    static constexpr int kCloseNotebook = 57602;
+    static constexpr int kSaveNotebook = 57603;
+    static constexpr int kSaveNotebookAs = 57604;
+    static constexpr int kAbout = 57664;
+    static constexpr int kExit = 57665;
+    static constexpr int kShowMainWindow = 33007;
+
+    explicit CMainFrame(SettingsStore& settings, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Opens a notebook, or brings its window forward when it is open already. False
+    // when it could not be opened (the user has been told).
+    bool OpenNotebook(const QString& path);
+    CChildFrame* NewNotebook();
+    bool SaveNotebook(CChildFrame* window, bool askPath);
+    // Closes one notebook window after the save question; false when refused.
+    bool CloseNotebook(CChildFrame* window);
+    // Closes every notebook window; false when one refused.
+    bool CloseAll();
+
+    CChildFrame* ActiveWindow() const;
+    std::vector<CChildFrame*> Windows() const;
+    int WindowCount() const;
+
+    void HandleInstanceMessage(const InstanceMessage& message);
+    // Starts, restarts or stops autosave from the options; an interval of 0 means off.
+    void RestartAutosave();
+    bool AutosaveRunning() const { return m_autosave.isActive(); }
+    void Autosave();
+    QStringList RecentFiles() const;
+
+    // Runs a command by number as a menu would. False when nothing handles it.
+    bool RunCommand(int commandId);
+    bool IsCommandEnabled(int commandId) const;
+    QAction* ActionFor(int commandId) const;
+
+    void ShowMainWindow();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    QAction* AddCommand(QMenu* menu, int commandId, const QKeySequence& keys = {});
+    void UpdateCommandStates();
+    void AddWindow(CChildFrame* window);
+    void AddRecentFile(const QString& path);
+    void UpdateRecentMenu();
+    void ImportInto(CChildFrame* window);
+    void UpdateWindowTitle();
+
+    SettingsStore& m_settings;
+    QtMessageSink m_messages;
+    QTabWidget* m_tabs = nullptr;
+    QMenu* m_recentMenu = nullptr;
+    std::vector<std::pair<int, QAction*>> m_actions;
+    QTimer m_autosave;
+    QTimer m_commandStates;
+};
+
+}  // namespace tessely

@@ -1,0 +1,146 @@
+#include "app/CTesselyApp.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "app/CMainFrame.h"
+#include "app/CStartupDialog.h"
+#include "app/CommandLine.h"
+#include "content/WorkingArea.h"
+#include "model/CAppOption.h"
+#include "platform/ResourcePaths.h"
+#include "platform/qt/InstanceMessage.h"
+#include "platform/qt/SettingsStore.h"
+#include "platform/qt/SingleInstance.h"
+#include "views/AppState.h"
+#include "views/CChildFrame.h"
+#include "views/UiText.h"
+
+namespace tessely {
+
+namespace {
+constexpr int kHandOverTimeoutMs = 3000;
+}
+
+CTesselyApp::CTesselyApp() = default;
+
+CTesselyApp::~CTesselyApp() {
+    m_frame.reset();
+    SetUiLanguage(nullptr);
+}
+
+bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFolder) {
+    // "--note ID" selects a note of the notebook opened first (scripts, the desktop's
+    // "open at" links); everything else is the ordinary command line.
+    QStringList rest = arguments;
+    std::uint32_t noteId = 0;
+    if (int at = rest.indexOf(QStringLiteral("--note")); at > 0 && at + 1 < rest.size()) {
+        noteId = rest[at + 1].toUInt();
+        rest.remove(at, 2);
+    }
+    CommandLine line = CommandLine::Parse(rest, currentFolder);
+
+    m_instance = std::make_unique<SingleInstance>();
+    if (!m_instance->Listen()) {
+        // Another instance runs: it opens what we were asked to open, or comes forward.
+        InstanceMessage message = line.OpensNotebook()
+                                      ? InstanceMessage::MakeOpen(line.notebooks, line.SwitchArguments())
+                                      : InstanceMessage::MakeShow();
+        if (!SingleInstance::Send(message, kHandOverTimeoutMs)) {
+            std::fprintf(stderr, "tessely: another instance runs but did not answer\n");
+            m_exitCode = 1;
+        }
+        return false;
+    }
+    if (!m_instance->IsListening()) {
+        std::fprintf(stderr, "tessely: %s\n", qPrintable(m_instance->ErrorString()));
+    }
+
+    if (!m_language.Load(ResourcePaths::ResourceFolder())) {
+        std::fprintf(stderr, "tessely: no language texts in %s/Language\n",
+                     ResourcePaths::ResourceFolder().c_str());
+        m_exitCode = 1;
+        return false;
+    }
+    SetUiLanguage(&m_language);
+
+    std::string error;
+    if (!AppWorkingArea().Prepare(error)) std::fprintf(stderr, "tessely: %s\n", error.c_str());
+    AppOptions().Load(ResourcePaths::DataFolder());
+    m_settings = std::make_unique<SettingsStore>();
+
+    m_frame = std::make_unique<CMainFrame>(*m_settings);
+    connect(m_instance.get(), &SingleInstance::messageReceived, m_frame.get(),
+            [this](const InstanceMessage& message) { m_frame->HandleInstanceMessage(message); });
+    m_frame->show();
+
+    if (line.OpensNotebook()) {
+        for (const QString& path : line.notebooks) m_frame->OpenNotebook(path);
+        if (noteId && m_frame->ActiveWindow()) m_frame->ActiveWindow()->SelectNoteById(noteId);
+    } else {
+        OpenFirstNotebook(line.automation);
+    }
+    return true;
+}
+
+void CTesselyApp::OpenFirstNotebook(bool automation) {
+    QStringList recent = m_frame->RecentFiles();
+    QString last = recent.isEmpty() ? QString() : recent.first();
+    if (!last.isEmpty() && !QFileInfo::exists(last)) last.clear();
+    bool openLast = AppOptions().m_openLastNotebook;
+    if (!last.isEmpty() && openLast && m_frame->OpenNotebook(last)) return;
+    if (automation) return;
+    if (chooseFirstNotebook) {
+        chooseFirstNotebook(*m_frame);
+    } else {
+        RunStartupDialog();
+    }
+}
+
+QStringList CTesselyApp::SampleNotebooks() const {
+    QDir samples(QString::fromStdString(ResourcePaths::ResourceFolder()) + QStringLiteral("/Sample"));
+    QStringList paths;
+    for (const QFileInfo& info : samples.entryInfoList({QStringLiteral("*.tsl")}, QDir::Files, QDir::Name)) {
+        paths << info.absoluteFilePath();
+    }
+    return paths;
+}
+
+void CTesselyApp::RunStartupDialog() {
+    QSettings& settings = m_settings->Settings();
+    bool firstRun = settings.value(QStringLiteral("AppData/FirstRun"), 1).toInt() == 1;
+    CStartupDialog dialog(m_frame->RecentFiles(), SampleNotebooks(), firstRun, AppOptions().m_openLastNotebook,
+                          m_frame.get());
+    if (dialog.exec() != QDialog::Accepted) return;
+    switch (dialog.SelectedChoice()) {
+        case CStartupDialog::kNew: m_frame->NewNotebook(); break;
+        case CStartupDialog::kRecent:
+        case CStartupDialog::kSample:
+            if (!dialog.SelectedPath().isEmpty()) m_frame->OpenNotebook(dialog.SelectedPath());
+            break;
+        case CStartupDialog::kOther: {
+            QString path = QFileDialog::getOpenFileName(m_frame.get(), QString(), QDir::homePath(),
+                                                        QStringLiteral("Tessely (*.tsl)"));
+            if (!path.isEmpty()) m_frame->OpenNotebook(path);
+            break;
+        }
+    }
+    AppOptions().m_openLastNotebook = dialog.OpenLastNotebook();
+    settings.setValue(QStringLiteral("AppData/FirstRun"), 0);
+    m_settings->Sync();
+}
+
+void CTesselyApp::Shutdown() {
+    m_frame.reset();
+    std::string error;
+    if (!AppOptions().Save(ResourcePaths::DataFolder(), error)) {
+        std::fprintf(stderr, "tessely: could not save the options: %s\n", error.c_str());
+    }
+    if (m_settings) m_settings->Sync();
+    AppWorkingArea().DeleteWorkingFiles();
+    m_instance.reset();
+}
+
+}  // namespace tessely

@@ -1,0 +1,49 @@
+#pragma once
+// Start and end of the application: one instance per user, the language texts, the
+// options, the main frame, and the first notebook to open.
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "platform/LanguageResources.h"
+
+namespace tessely {
+
+class CMainFrame;
+class SettingsStore;
+class SingleInstance;
+
+class CTesselyApp : public QObject {
+    Q_OBJECT
+public:
+    CTesselyApp();
+    ~CTesselyApp() override;
+
+    // False when the process is to end now: another instance took the request over, or
+    // nothing could start (ExitCode tells which).
+    bool Startup(const QStringList& arguments, const QString& currentFolder);
+    int ExitCode() const { return m_exitCode; }
+    // Saves the options and removes the working files.
+    void Shutdown();
+
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+    SettingsStore& Settings() { return *m_settings; }
+
+    // Asked instead of the start-up dialog when set (tests).
+    std::function<void(CMainFrame&)> chooseFirstNotebook;
+
+private:
+    void OpenFirstNotebook(bool automation);
+    void RunStartupDialog();
+    QStringList SampleNotebooks() const;
+
+    LanguageResources m_language;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<CMainFrame> m_frame;
+    int m_exitCode = 0;
+};
+
+}  // namespace tessely
