@@ -1,0 +1,194 @@
+// The application as a user meets it: start-up, a second start, the notebook window's
+// note links and history, and the save question when a notebook closes.
+
+#include <QApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/CMainFrame.h"
+#include "app/CTesselyApp.h"
+#include "model/CAppOption.h"
+#include "model/CNote.h"
+#include "model/CNoteCata.h"
+#include "model/CTesselyDoc.h"
+#include "platform/qt/WebScheme.h"
+#include "support/Fakes.h"
+#include "views/AppState.h"
+#include "views/CChildFrame.h"
+#include "views/CNoteCataView.h"
+#include "views/CommandIds.h"
+
+using namespace tessely;
+
+namespace {
+
+// A notebook file with three pages in one category; returns the notes' IDs.
+std::vector<std::uint32_t> WriteNotebook(const QString& path) {
+    CTesselyDoc doc;
+    CNoteCata* category = doc.Root()->NewChild("Pages");
+    std::vector<std::uint32_t> ids;
+    for (const char* title : {"Alpha", "Beta", "Gamma"}) {
+        CNote* note = category->NewNote(title);
+        note->m_storage = CNote::kStored;
+        note->m_strExt = "htm";
+        std::string html = std::string("<html><body><h1>") + title + "</h1></body></html>";
+        note->m_content.assign(html.begin(), html.end());
+        ids.push_back(note->m_id);
+    }
+    if (!doc.OnSaveDocument(path.toStdString())) qFatal("cannot write the test notebook");
+    return ids;
+}
+
+}  // namespace
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("TESSELY_HOME", m_home->path().toUtf8());
+        AppOptions() = CAppOption();
+        m_path = m_home->filePath("book.tsl");
+        m_ids = WriteNotebook(m_path);
+    }
+    void cleanup() { m_home.reset(); }
+
+    void startsWithTheNotebookNamed() {
+        CTesselyApp app;
+        bool asked = false;
+        app.chooseFirstNotebook = [&](CMainFrame&) { asked = true; };
+        QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+        QCOMPARE(app.MainFrame()->WindowCount(), 1);
+        QCOMPARE(QString::fromStdString(app.MainFrame()->ActiveWindow()->Document().PathName()), m_path);
+        QVERIFY(!asked);
+        QCOMPARE(app.MainFrame()->RecentFiles().value(0), m_path);
+        app.Shutdown();
+    }
+
+    void withoutANotebookAsksOrOpensTheLastOne() {
+        {
+            CTesselyApp app;
+            bool asked = false;
+            app.chooseFirstNotebook = [&](CMainFrame&) { asked = true; };
+            QVERIFY(app.Startup({"tessely"}, m_home->path()));
+            QVERIFY(asked);
+            QCOMPARE(app.MainFrame()->WindowCount(), 0);
+            // Opened once, it becomes the last notebook.
+            QVERIFY(app.MainFrame()->OpenNotebook(m_path));
+            AppOptions().m_openLastNotebook = true;
+            app.Shutdown();
+        }
+        CTesselyApp again;
+        bool asked = false;
+        again.chooseFirstNotebook = [&](CMainFrame&) { asked = true; };
+        QVERIFY(again.Startup({"tessely"}, m_home->path()));
+        QVERIFY(!asked);
+        QCOMPARE(again.MainFrame()->WindowCount(), 1);
+        again.Shutdown();
+    }
+
+    void aSecondStartHandsItsNotebookOver() {
+        CTesselyApp app;
+        app.chooseFirstNotebook = [](CMainFrame&) {};
+        QVERIFY(app.Startup({"tessely"}, m_home->path()));
+        QCOMPARE(app.MainFrame()->WindowCount(), 0);
+
+        // The real program, started as a file manager would start it for a double click.
+        QProcess second;
+        second.setWorkingDirectory(m_home->path());
+        second.start(QStringLiteral(TESSELY_BUILD_DIR "/tessely"), {QStringLiteral("book.tsl")});
+        QVERIFY(second.waitForStarted(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(app.MainFrame()->WindowCount(), 1, 30000);
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(QString::fromStdString(app.MainFrame()->ActiveWindow()->Document().PathName()), m_path);
+        app.Shutdown();
+    }
+
+    void noteLinksAndHistory() {
+        CTesselyApp app;
+        QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+        CChildFrame* window = app.MainFrame()->ActiveWindow();
+        QVERIFY(window);
+        CTesselyDoc& doc = window->Document();
+        std::vector<CNote*> notes;
+        for (std::uint32_t id : m_ids) notes.push_back(doc.FindNoteById(id));
+
+        // A tessely: link selects its note, which the window then shows.
+        for (CNote* note : notes) {
+            QVERIFY(window->SelectNoteById(note->m_id));
+            QCOMPARE(window->CurrentNote(), note);
+        }
+        QVERIFY(!window->SelectNoteById(999999));
+        QCOMPARE(window->CurrentNote(), notes[2]);
+
+        QVERIFY(window->Execute(cmd::kGoBack));
+        QVERIFY(window->Execute(cmd::kGoBack));
+        QCOMPARE(window->CurrentNote(), notes[0]);
+        QCOMPARE(window->ForwardList().back(), notes[1]);
+        QVERIFY(!window->IsCommandEnabled(cmd::kGoBack));
+        QVERIFY(window->Execute(cmd::kGoForward));
+        QCOMPARE(window->CurrentNote(), notes[1]);
+        QCOMPARE(window->Tree().SelectedObject(), static_cast<CNoteItem*>(notes[1]));
+
+        // A deleted note leaves the history.
+        QVERIFY(window->Tree().DeleteNote(notes[0], false));
+        QVERIFY(window->BackList().empty());
+        app.Shutdown();
+    }
+
+    void closingAsksToSaveChanges() {
+        CTesselyApp app;
+        QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+        CMainFrame* frame = app.MainFrame();
+        CChildFrame* window = frame->ActiveWindow();
+        test::RecordingMessages messages;
+        window->Document().SetMessageSink(&messages);
+        window->Document().Root()->NewChild("Added");
+        window->Document().SetModifiedFlag(true);
+
+        messages.answers = {MessageAnswer::Cancel};
+        QVERIFY(!frame->CloseNotebook(window));
+        QCOMPARE(frame->WindowCount(), 1);
+        QCOMPARE(messages.shown.back(), msg::kAskToSave);
+
+        messages.answers = {MessageAnswer::Yes};
+        QVERIFY(frame->CloseNotebook(window));
+        QCOMPARE(frame->WindowCount(), 0);
+        CTesselyDoc reread;
+        QVERIFY(reread.OnOpenDocument(m_path.toStdString(), nullptr));
+        QVERIFY(reread.Root()->FindChild("Added"));
+        app.Shutdown();
+    }
+
+    void autosaveIntervalZeroIsOff() {
+        CTesselyApp app;
+        app.chooseFirstNotebook = [](CMainFrame&) {};
+        QVERIFY(app.Startup({"tessely"}, m_home->path()));
+        AppOptions().m_autosave = true;
+        AppOptions().m_autosaveInterval = 0;
+        app.MainFrame()->RestartAutosave();
+        QVERIFY(!app.MainFrame()->AutosaveRunning());
+        AppOptions().m_autosaveInterval = 60000;
+        app.MainFrame()->RestartAutosave();
+        QVERIFY(app.MainFrame()->AutosaveRunning());
+        app.Shutdown();
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+    QString m_path;
+    std::vector<std::uint32_t> m_ids;
+};
+
+int main(int argc, char** argv) {
+    RegisterWebSchemes();
+    QApplication app(argc, argv);
+    ApplicationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ApplicationTest.moc"
