@@ -2,6 +2,7 @@
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/DocumentViews.h"
@@ -83,6 +84,7 @@ private:
     QTreeWidgetItem* MakeRow(CNote* note) const;
     static CNote* NoteOf(const QTreeWidgetItem* item);
     void ShowCount();
+    void DropRow(QTreeWidgetItem* item);
     void DropRowsWhere(const std::function<bool(const CNote*)>& drop);
     void OnSelectionChanged();
     void OnLabelEdited(QTreeWidgetItem* item);
@@ -107,6 +109,8 @@ private:
     QCheckBox* m_inTitles;
     QLabel* m_count;
     std::vector<std::string> m_words;
+    // The row of each listed note: every deletion in the notebook asks for one.
+    std::unordered_map<const CNote*, QTreeWidgetItem*> m_rows;
     bool m_updating = false;  // rows change under program control: no selection or edit handling
     ShowNoteHook m_showNote;
     std::function<void()> m_showTreePage;
