@@ -1178,6 +1178,7 @@ bool CNoteCataView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
     if (!BeginLabelEdit(item)) return false;
     m_editCommitted = false;
     const bool started = QTreeWidget::edit(index, trigger, event);
+    m_editor = started ? indexWidget(index) : nullptr;
     if (!started && m_editMode == kEditRename) {
         m_editMode = kEditIdle;
         m_editItem = nullptr;
@@ -1187,6 +1188,7 @@ bool CNoteCataView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
 
 void CNoteCataView::commitData(QWidget* editor) {
     // The name is filed by FinishLabelEdit, not written into the item by the delegate.
+    if (editor != m_editor) return;
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         m_editText = line->text();
         m_editCommitted = true;
@@ -1194,6 +1196,11 @@ void CNoteCataView::commitData(QWidget* editor) {
 }
 
 void CNoteCataView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (!editor || editor != m_editor) {
+        QTreeWidget::closeEditor(editor, hint);
+        return;
+    }
+    m_editor = nullptr;
     QTreeWidgetItem* item = m_editItem;
     const QString text = m_editText;
     const bool committed = m_editCommitted && hint != QAbstractItemDelegate::RevertModelCache;
@@ -1218,6 +1225,7 @@ CNoteCataView::EditResult CNoteCataView::FinishLabelEdit(QTreeWidgetItem* item, 
     if (!item) return EditResult::Refused;
     EditMode mode = m_editMode;
     m_editItem = nullptr;
+    m_editor = nullptr;
     m_editMode = kEditIdle;
     CNoteItem* object = ObjectOf(item);
     // A filed object is only ever renamed, whatever mode a lost edit left behind.

@@ -4,6 +4,7 @@
 // import state. Its selection decides what the window's right pane shows.
 
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTreeWidget>
 #include <cstdint>
 #include <ctime>
@@ -198,6 +199,8 @@ private:
 
     EditMode m_editMode = kEditIdle;
     QTreeWidgetItem* m_editItem = nullptr;
+    // The open editor of m_editItem; other editors closing are not this edit's end.
+    QPointer<QWidget> m_editor;
     QString m_editText;
     bool m_editCommitted = false;
 
