@@ -841,13 +841,14 @@ void CCataListView::StartLabelEdit(QTreeWidgetItem* row) {
     m_editRow = row;
     m_editCommitted = false;
     row->setFlags(row->flags() | Qt::ItemIsEditable);
-    editItem(row, 0);
+    // A hidden list has no editor; EndLabelEdit ends its edit.
+    if (isVisible()) editItem(row, 0);
 }
 
 void CCataListView::ReopenLabelEdit() {
     if (!m_editRow) return;
     m_editCommitted = false;
-    editItem(m_editRow, 0);
+    if (isVisible()) editItem(m_editRow, 0);
 }
 
 void CCataListView::commitData(QWidget* editor) {
@@ -1085,7 +1086,7 @@ void CCataListView::startDrag(Qt::DropActions) {
     m_window.SetStatusText(UiText(kStatusDragging));
 
     auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kDragMimeType), QByteArray());
+    mime->setData(QString::fromLatin1(kDragMimeType), QByteArray("1"));
     auto* qdrag = new QDrag(this);
     qdrag->setMimeData(mime);
     qdrag->setPixmap(TreeImage(ImageOf(currentItem())).pixmap(16, 16));
