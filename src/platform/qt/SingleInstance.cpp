@@ -147,6 +147,15 @@ bool SingleInstance::ListenLocked() {
         probe.abort();
         return false;
     }
+    const QLocalSocket::LocalSocketError probeError = probe.error();
+    if (probeError != QLocalSocket::ConnectionRefusedError &&
+        probeError != QLocalSocket::ServerNotFoundError &&
+        probeError != QLocalSocket::SocketAccessError) {
+        // Typically a time-out: an instance whose queue is full because it is busy. Its socket
+        // is alive and must not be taken away from it.
+        m_error = probe.errorString();
+        return false;
+    }
 
     // Nobody answers: a socket file left here is stale. Remove only a socket of ours; any other
     // file of that name is not ours to delete.
