@@ -333,11 +333,8 @@ bool CSearchForm::Execute(int commandId) {
                 if (!WriteProtectedRefusal()) DeleteSelected();
                 return true;
             case cmd::kItemRename:
-                if (!WriteProtectedRefusal() && single()) {
-                    for (QTreeWidgetItem* item : m_results->selectedItems()) {
-                        m_results->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-                        m_results->editItem(item, 0);
-                    }
+                if (!WriteProtectedRefusal()) {
+                    if (CNote* note = single()) m_results->editItem(m_rows.at(note), 0);
                 }
                 return true;
             case cmd::kItemCopy: CopySelected(false); return true;
