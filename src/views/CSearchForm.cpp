@@ -39,7 +39,7 @@ constexpr int kEmptySearchText = 33026;
 constexpr int kCountFormat = 33057;
 constexpr int kTitleHeader = 33058;
 constexpr int kAskDeleteSelected = 33259;
-constexpr int kCmdItemPasteSpecial = 33001;  // a command of the tree and list only
+constexpr int kCmdTreeOnly = 33001;  // a clipboard command of the tree and list; results ignore it
 
 class WaitCursor {
 public:
@@ -327,7 +327,7 @@ bool CSearchForm::Execute(int commandId) {
             case cmd::kCataNew:
             case cmd::kNoteNew:
             case cmd::kNoteImport:
-            case kCmdItemPasteSpecial:
+            case kCmdTreeOnly:
             case cmd::kItemPaste: return true;
             case cmd::kItemDelete:
                 if (!WriteProtectedRefusal()) DeleteSelected();
