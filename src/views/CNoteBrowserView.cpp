@@ -26,6 +26,7 @@
 #include "model/CNote.h"
 #include "model/CNoteCata.h"
 #include "model/CTesselyDoc.h"
+#include "platform/qt/WebScheme.h"
 #include "views/UiText.h"
 
 namespace tessely {
@@ -45,6 +46,7 @@ QWebEngineProfile* NoteProfile() {
         auto* p = new QWebEngineProfile(qApp);
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        InstallNoteSchemeHandler(*p);
         // Pages never save files by themselves.
         QObject::connect(p, &QWebEngineProfile::downloadRequested,
                          [](QWebEngineDownloadRequest* download) { download->cancel(); });
@@ -153,7 +155,9 @@ CNoteBrowserView::CNoteBrowserView(BrowserHost* host, WorkingArea& area, QWidget
     s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    // Without this a note page could not show its own attachments nor follow its note
+    // links; which files it may reach is decided by the request filter (its folder only).
+    s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
     s->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
     s->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
@@ -313,30 +317,33 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
             return true;
         }
     }
-    const bool clicked = type == Page::NavigationTypeLinkClicked ||
-                         type == Page::NavigationTypeFormSubmitted;
+    // Scripts' navigations come as link clicks too; the user's own click or key press
+    // on the view tells them apart. One gesture serves one navigation.
+    const bool clicked = (type == Page::NavigationTypeLinkClicked ||
+                          type == Page::NavigationTypeFormSubmitted) &&
+                         TakeUserGesture();
     const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
 
     if (HasNoteScheme(address)) {
         if (auto command = ParseCommandLink(address)) {
             if (isMainFrame && m_pageKind == PageKind::kStatus && !m_token.empty() &&
-                command->token == m_token && clicked && TakeUserGesture()) {
+                command->token == m_token && clicked) {
                 PostCommand(command->command);
             }
         } else if (auto target = ParseOpenLink(address)) {
             QUrl web = QUrl::fromEncoded(QByteArray::fromStdString(*target));
-            if (isMainFrame && clicked && IsWebScheme(web.scheme()) && TakeUserGesture() && m_host) {
+            if (isMainFrame && clicked && IsWebScheme(web.scheme()) && m_host) {
                 m_host->OpenAddressExternally(web);
             }
         } else if (auto id = ParseNoteLink(address)) {
-            if (isMainFrame && clicked && TakeUserGesture()) PostSelectNote(*id);
+            if (isMainFrame && clicked) PostSelectNote(*id);
         }
         return false;
     }
     if (address.starts_with("tsl")) {
         // "tsl<address>": the address in the desktop's browser, on the user's click.
         QUrl web = QUrl::fromEncoded(QByteArray::fromStdString(address.substr(3)));
-        if (isMainFrame && clicked && IsWebScheme(web.scheme()) && TakeUserGesture() && m_host) {
+        if (isMainFrame && clicked && IsWebScheme(web.scheme()) && m_host) {
             m_host->OpenAddressExternally(web);
         }
         return false;
@@ -362,7 +369,6 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
     // Leaving the page takes the user's click, and goes only to the page's own folder
     // or to the web.
     if (!clicked || !(web || IsInsideAllowedFolder(url))) return false;
-    if (!TakeUserGesture()) return false;
     // Whatever comes now is not one of our pages: its links give no commands.
     m_pageKind = m_pageKind == PageKind::kStatus || m_pageKind == PageKind::kEmpty ? PageKind::kSource
                                                                                  : m_pageKind;

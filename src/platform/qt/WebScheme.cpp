@@ -1,8 +1,24 @@
 #include "platform/qt/WebScheme.h"
 
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 
 namespace tessely {
+
+namespace {
+
+// Every navigation to our scheme is decided, and refused, before it would load.
+class RefusingSchemeHandler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    }
+};
+
+}  // namespace
 
 void RegisterWebSchemes() {
     static bool registered = false;
@@ -14,6 +30,15 @@ void RegisterWebSchemes() {
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     scheme.setFlags(QWebEngineUrlScheme::NoAccessAllowed | QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+}  // namespace tessely
+
+namespace tessely {
+
+void InstallNoteSchemeHandler(QWebEngineProfile& profile) {
+    if (profile.urlSchemeHandler(kNoteSchemeName)) return;
+    profile.installUrlSchemeHandler(kNoteSchemeName, new RefusingSchemeHandler(&profile));
 }
 
 }  // namespace tessely
