@@ -281,6 +281,9 @@ void CCataListView::ClearRows() {
     m_editRow = nullptr;
     m_editMode = kEditIdle;
     m_dropRow = nullptr;
+    // A new listing is no selection change of the user's: the status text set by the
+    // tree for the new selection stays.
+    const QSignalBlocker blocker(this);
     clear();
 }
 
@@ -316,7 +319,6 @@ void CCataListView::ShowCategory(CNoteCata* category) {
     for (const auto& [title, note] : category->Notes()) rows.append(MakeObjectRow(note.get()));
     MergeSort(rows, [](auto* a, auto* b) { return RowAfter(a, b, kSortByPosition); });
     addTopLevelItems(rows);
-    UpdateStatus();
 }
 
 void CCataListView::ShowGroup(int groupCode) {
@@ -371,7 +373,6 @@ void CCataListView::ShowGroup(int groupCode) {
         }
     }
     addTopLevelItems(rows);
-    UpdateStatus();
 }
 
 void CCataListView::RemoveRow(CNoteItem* item) { DeleteRow(FindRow(item)); }

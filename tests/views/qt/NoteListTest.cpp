@@ -237,6 +237,11 @@ private slots:
         QVERIFY(AppClipboard().IsCut());
         QCOMPARE(AppClipboard().Categories(), std::vector<CNoteCata*>{category});
         QCOMPARE(AppClipboard().Notes(), std::vector<CNote*>{note});
+
+        // A new listing leaves the status text to whoever chose it.
+        m_window.status = "set by the tree";
+        m_list->ShowCategory(root);
+        QCOMPARE(m_window.status, QString("set by the tree"));
     }
 
     void pasteIntoSelectedCategoryRowAddsNoRows() {
