@@ -594,7 +594,10 @@ void CNoteCataView::RefreshImportState(CNote* note) {
         if (group) {
             QTreeWidgetItem* item = NewObjectItem(group, note);
             m_statusItems[note] = item;
-            if (wasSelected) SelectNote(note, false, false);
+            if (wasSelected) {
+                m_lastSelected = item;
+                setCurrentItem(item);
+            }
         }
     }
     if (ObjectOf(currentItem()) == note) {
@@ -634,12 +637,13 @@ bool CNoteCataView::DeleteNote(CNote* note, bool confirm) {
         // The full delete path: items here and in the list, clipboard, import list.
         m_doc.DeleteItem(note);
     } catch (...) {
+        m_doc.Messages().ShowMessage(msg::kGenericFailure);
         if (note->Parent() == parent && parent->FindNote(note->Title()) == note) {
             note->SetImportState(stopped);
             note->m_deletionMark = 0;
             m_window.ShowNote(note, false, NotebookWindowOps::kModeConfigured, false);
         }
-        throw;
+        return false;
     }
     if (wasImporting) {
         if (ImportQueue* queue = m_window.Queue()) queue->StartQueuedImports();
@@ -655,9 +659,14 @@ bool CNoteCataView::DeleteCategory(CNoteCata* category, bool confirm) {
                                                 {category->Name()}) != MessageAnswer::Yes) {
         return false;
     }
-    // Tells the tree (RemoveCategoryItems), the list and the clipboard, and takes every
-    // note below off the import list before anything is destroyed.
-    m_doc.DeleteItem(category);
+    try {
+        // Tells the tree (RemoveCategoryItems), the list and the clipboard, and takes
+        // every note below off the import list before anything is destroyed.
+        m_doc.DeleteItem(category);
+    } catch (...) {
+        m_doc.Messages().ShowMessage(msg::kGenericFailure);
+        return false;
+    }
     if (ImportQueue* queue = m_window.Queue()) queue->StartQueuedImports();
     return true;
 }
@@ -1321,7 +1330,12 @@ void CNoteCataView::PlaceObjectItem(CNoteItem& object, std::vector<QTreeWidgetIt
         QTreeWidgetItem* oldParent = existing->parent();
         if (touched) touched->push_back(oldParent);
         oldParent->removeChild(existing);
-        destination->addChild(existing);
+        try {
+            destination->addChild(existing);
+        } catch (...) {
+            oldParent->addChild(existing);  // the object goes back there too
+            throw;
+        }
     } else if (category) {
         InsertCategoryItem(destination, category);
         category->ForEachNote([this](CNote& note) { AddToDateGroups(&note, true); });

@@ -1,4 +1,6 @@
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -313,6 +315,80 @@ private slots:
         QCOMPARE(deep->text(0), QString("Lower"));
         QVERIFY(!tree.BeginLabelEdit(tree.RootItem()));
         QVERIFY(!tree.BeginLabelEdit(tree.GroupItem(kGroupToday)));
+    }
+
+    void editsThroughTheEditor() {
+        Notebook nb;
+        CNoteCataView& tree = nb.Tree();
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QTreeWidgetItem* beta = tree.FindCategoryItem(nb.beta);
+        tree.setCurrentItem(beta);
+        auto editorOf = [&tree](QTreeWidgetItem* item) {
+            return qobject_cast<QLineEdit*>(tree.indexWidget(tree.indexFromItem(item)));
+        };
+
+        QVERIFY(tree.Execute(cmd::kNoteNew));
+        QTreeWidgetItem* fresh = beta->child(beta->childCount() - 1);
+        QLineEdit* editor = editorOf(fresh);
+        QVERIFY(editor);
+        editor->setText("b1");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the editor closes
+        QCOMPARE(nb.messages.shown, std::vector<int>{msg::kNameTaken});
+        QCoreApplication::processEvents();  // and opens again
+        editor = editorOf(fresh);
+        QVERIFY(editor);
+        editor->setText("b2");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(nb.beta->HasNote("b2"));
+        QCOMPARE(tree.LabelEditMode(), CNoteCataView::kEditIdle);
+
+        // Escape leaves a name as it was.
+        QTreeWidgetItem* b1 = tree.FindNoteItem(nb.b1);
+        tree.setCurrentItem(b1);
+        QVERIFY(tree.Execute(cmd::kItemRename));
+        editor = editorOf(b1);
+        QVERIFY(editor);
+        editor->setText("other");
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QCOMPARE(nb.b1->Title(), std::string("b1"));
+        QCOMPARE(b1->text(0), QString("b1"));
+        QCOMPARE(tree.LabelEditMode(), CNoteCataView::kEditIdle);
+    }
+
+    void dropsThroughDragEvents() {
+        Notebook nb;
+        CNoteCataView& tree = nb.Tree();
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QMimeData mime;
+        mime.setData(CNoteCataView::kDragMimeType, QByteArray());
+        auto dropAt = [&](QTreeWidgetItem* item, int x) {
+            const QRect rect = tree.visualItemRect(item);
+            const QPoint at(rect.left() + x, rect.center().y());
+            // As Qt delivers a drag: enter, move, then the drop.
+            QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(tree.viewport(), &enter);
+            QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(tree.viewport(), &move);
+            QDropEvent drop(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(tree.viewport(), &drop);
+            return move.isAccepted() && drop.isAccepted();
+        };
+        AppDragSet().dragging = true;
+        AppDragSet().objects = {nb.r1};
+        // On a category's label: into it.
+        QVERIFY(dropAt(tree.FindCategoryItem(nb.beta), 40));
+        QCOMPARE(nb.r1->Parent(), nb.beta);
+        QCOMPARE(tree.FindNoteItem(nb.r1)->parent(), tree.FindCategoryItem(nb.beta));
+        // On its picture: after it, under its parent.
+        AppDragSet().objects = {nb.a1};
+        QVERIFY(dropAt(tree.FindCategoryItem(nb.alpha), 2));
+        QCOMPARE(nb.a1->Parent(), nb.doc.Root());
+        QCOMPARE(Labels(tree.RootItem()), QStringList({"Alpha", "a1", "Beta"}));
     }
 
     void deletesNotesWithTheQuestion() {
