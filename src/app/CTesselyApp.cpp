@@ -41,6 +41,14 @@ bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFo
         rest.remove(at, 2);
     }
     CommandLine line = CommandLine::Parse(rest, currentFolder);
+    if (line.unregister) {
+        // The desktop entry and file type belong to the installed package, not to a start.
+        std::fprintf(stderr, "tessely: nothing to unregister; uninstall the package to remove its desktop entry\n");
+        return false;
+    }
+    for (const QString& word : line.unknownSwitches) {
+        std::fprintf(stderr, "tessely: ignoring unknown option %s\n", qPrintable(word));
+    }
 
     m_instance = std::make_unique<SingleInstance>();
     if (!m_instance->Listen()) {

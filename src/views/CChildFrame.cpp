@@ -46,6 +46,7 @@ namespace {
 constexpr int kMsgWindowNotCreated = 33045;
 constexpr int kMsgEditorStoreFailed = 33021;
 constexpr int kMsgCannotOpenExternally = 33255;
+constexpr int kMsgAskOpenExternally = 33263;
 constexpr int kTextTreeTab = 33015;
 constexpr int kTextSearchTab = 33016;
 constexpr int kTextExportFolder = 33250;
@@ -457,6 +458,12 @@ void CChildFrame::OpenExternal(CNote* note) {
     if (!note) return;
     if (m_doc->Protection().IsWriteProtected()) {
         m_doc->Messages().ShowMessage(msg::kWriteProtected);
+        return;
+    }
+    // Another program runs only when the user has said yes to this very file.
+    std::string shown = note->m_storage == CNote::kLink ? note->m_source : note->Title();
+    if (m_doc->Messages().ShowMessage(kMsgAskOpenExternally, MessageButtons::YesNo, {shown}) !=
+        MessageAnswer::Yes) {
         return;
     }
     if (!OpenWithShell(*note, AppWorkingArea(), [](const std::string& path) {
