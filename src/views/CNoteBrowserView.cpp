@@ -38,6 +38,8 @@ bool gOffline = false;
 // The user's click counts for a navigation that starts this soon after it; the web
 // engine's own notion of a user gesture lasts as long.
 constexpr qint64 kGestureMs = 5000;
+// Clicks in quick succession each lead to their own navigation, later than the click.
+constexpr std::size_t kMaxGestures = 8;
 constexpr double kZoomFactors[] = {0.75, 0.9, 1.0, 1.2, 1.5};
 
 // One profile for every note view: nothing a captured page stores outlives the process.
@@ -148,6 +150,7 @@ QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 CNoteBrowserView::CNoteBrowserView(BrowserHost* host, WorkingArea& area, QWidget* parent)
     : QWebEngineView(parent), m_host(host), m_area(area) {
+    m_clock.start();
     auto* page = new NotePage(NoteProfile(), this);
     page->setUrlRequestInterceptor(new NoteRequestFilter(this));
     QWebEngineSettings* s = page->settings();
@@ -292,10 +295,17 @@ void CNoteBrowserView::LoadOwnHtml(const std::string& html, PageKind kind) {
     page()->setHtml(QString::fromStdString(html), QUrl(QStringLiteral("tessely:status")));
 }
 
+void CNoteBrowserView::NoteUserGesture() {
+    if (m_gestures.size() >= kMaxGestures) m_gestures.pop_front();
+    m_gestures.push_back(m_clock.elapsed());
+}
+
 bool CNoteBrowserView::TakeUserGesture() {
-    bool recent = m_lastGesture.isValid() && m_lastGesture.elapsed() < kGestureMs;
-    m_lastGesture.invalidate();
-    return recent;
+    const qint64 now = m_clock.elapsed();
+    while (!m_gestures.empty() && now - m_gestures.front() >= kGestureMs) m_gestures.pop_front();
+    if (m_gestures.empty()) return false;
+    m_gestures.pop_front();
+    return true;
 }
 
 bool CNoteBrowserView::IsInsideAllowedFolder(const QUrl& url) const {
@@ -408,7 +418,9 @@ void CNoteBrowserView::OnNewWindow(QWebEngineNewWindowRequest& request) {
     // Never a window of our own: web addresses the user asked for go to the desktop's
     // browser, anything else is dropped.
     QUrl url = request.requestedUrl();
-    if (request.isUserInitiated() && IsWebScheme(url.scheme()) && !gOffline && m_host) {
+    // The click that asked for the window is spent on it.
+    bool clicked = request.isUserInitiated() && TakeUserGesture();
+    if (clicked && IsWebScheme(url.scheme()) && !gOffline && m_host) {
         m_host->OpenAddressExternally(url);
     }
 }
@@ -473,14 +485,14 @@ bool CNoteBrowserView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton || mouse->button() == Qt::MiddleButton) {
-                m_lastGesture.start();
+                NoteUserGesture();
             }
             break;
         }
         case QEvent::KeyPress: {
             int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-                m_lastGesture.start();
+                NoteUserGesture();
             }
             break;
         }
@@ -509,7 +521,10 @@ void CNoteBrowserView::BeforeEmpty(const CNoteCata* category) {
 }
 
 void CNoteBrowserView::BeforeClose(const CTesselyDoc* doc) {
-    if (doc == m_doc) ShowEmpty();
+    if (doc != m_doc) return;
+    ShowEmpty();
+    // The document may be on its way out; the next note shown watches it again.
+    DetachDocument();
 }
 
 bool CNoteBrowserView::Execute(int commandId) {

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,7 @@ private:
     void OnLoadFinished(bool ok);
     void OnNewWindow(QWebEngineNewWindowRequest& request);
     void HighlightSearchWords();
+    void NoteUserGesture();
     bool TakeUserGesture();
     bool IsInsideAllowedFolder(const QUrl& url) const;
     void PostCommand(BrowserCommand command);
@@ -135,8 +137,10 @@ private:
     std::string m_token;
     std::vector<std::string> m_searchWords;
     bool m_highlightPending = false;
-    // The user's last click or key press on the page, used once by a navigation.
-    QElapsedTimer m_lastGesture;
+    // When the user clicked or pressed a key on the page, oldest first; each serves
+    // one navigation.
+    QElapsedTimer m_clock;
+    std::deque<qint64> m_gestures;
     QUrl m_ownUrl;  // the address of that load; empty for a page given as HTML
     std::unique_ptr<QPrinter> m_printer;  // lives until its print job ends
     int m_zoomLevel = 2;  // 0 smallest .. 4 largest

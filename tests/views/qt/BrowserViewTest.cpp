@@ -197,6 +197,53 @@ private slots:
         QVERIFY(!QFile::exists(m_dir.filePath("ran")));
     }
 
+    // Only a click on a link to a web address opens a window, and then the desktop's
+    // browser through the host.
+    void newWindowsOnlyForClickedWebAddresses() {
+        CNote* note = Page("Windows",
+                           "<a id='web' target='_blank' href='http://127.0.0.1:9/page' "
+                           "style='display:block'>web</a>"
+                           "<a id='file' target='_blank' href='file:///etc/passwd' "
+                           "style='display:block'>file</a>");
+        QVERIFY(ShowAndWait(note));
+        Eval("window.open('http://127.0.0.1:9/popup'); 1");
+        Click("#file");
+        Click("#web");
+        QTRY_COMPARE_WITH_TIMEOUT(m_host.opened.size(), std::size_t(1), kLoadTimeout);
+        QCOMPARE(m_host.opened.front(), QUrl("http://127.0.0.1:9/page"));
+    }
+
+    // Dialogs of a page would hold up the whole window; the view answers them itself.
+    void pageDialogsDoNotBlock() {
+        CNote* note = Page("Dialogs", "<script>alert('a'); confirm('b'); prompt('c');"
+                                      "document.title = 'done';</script>");
+        QVERIFY(ShowAndWait(note));
+        QCOMPARE(m_view->page()->title(), QString("done"));
+    }
+
+    void highlightsWholeWordsOnly() {
+        CNote* note = Page("Words", "<p>cat concatenate Cat. dog-cat</p><script>1</script>");
+        QSignalSpy shown(m_view.get(), &CNoteBrowserView::pageShown);
+        m_view->ShowNote(note, *m_doc, false, {"cat"});
+        QVERIFY(shown.wait(kLoadTimeout));
+        QTRY_COMPARE_WITH_TIMEOUT(Eval("document.querySelectorAll('p span').length").toInt(), 3,
+                                  kLoadTimeout);
+        QCOMPARE(Eval("document.querySelector('p').textContent").toString(),
+                 QString("cat concatenate Cat. dog-cat"));
+    }
+
+    void deletedOrClosedNoteLeavesTheView() {
+        CNote* note = Page("Going", "<p>text</p>");
+        QVERIFY(ShowAndWait(note));
+        QVERIFY(note->DeleteSelf());
+        QCOMPARE(m_view->CurrentNote(), static_cast<CNote*>(nullptr));
+
+        CNote* other = Page("Staying", "<p>text</p>");
+        QVERIFY(ShowAndWait(other));
+        m_doc.reset();  // the notebook closes before its view
+        QCOMPARE(m_view->CurrentNote(), static_cast<CNote*>(nullptr));
+    }
+
 private:
     CNote* Page(const std::string& title, const std::string& body) {
         CNote* note = m_doc->Root()->NewNote(title);
