@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "content/ImportQueue.h"
 #include "model/CTesselyDoc.h"
 #include "platform/LanguageResources.h"
 #include "support/Fakes.h"
@@ -236,6 +237,32 @@ private slots:
         nb.b1->SetImportState(CNote::kNormal);
         tree.RefreshImportState(nb.b1);
         QCOMPARE(tree.GroupItem(kGroupImporting)->childCount(), 0);
+    }
+
+    void runsImportCommandsOnTheGroups() {
+        Notebook nb;
+        // No download starts here: only states move between waiting groups.
+        ImportQueue queue(nb.doc, [] { return ImportEnvironment{}; }, [](std::function<void()>) {});
+        nb.window.queue = &queue;
+        CNoteCataView& tree = nb.Tree();
+        QTreeWidgetItem* failedItem = tree.GroupItem(kGroupFailed)->child(0);
+        tree.SetContextItem(failedItem);
+        QVERIFY(tree.IsCommandEnabled(cmd::kImportLater));
+        QVERIFY(!tree.IsCommandEnabled(cmd::kImportCancel));
+        QVERIFY(tree.Execute(cmd::kImportLater));
+        QCOMPARE(nb.failed->GetImportState(), CNote::kScheduled);
+        QCOMPARE(tree.GroupItem(kGroupFailed)->childCount(), 0);
+        QCOMPARE(Labels(tree.GroupItem(kGroupScheduled)), QStringList({"later", "failed"}));
+
+        tree.setCurrentItem(tree.GroupItem(kGroupScheduled));
+        nb.messages.answers = {MessageAnswer::Yes};
+        QVERIFY(tree.Execute(cmd::kImportDeleteAll));
+        QCOMPARE(nb.messages.shown, std::vector<int>{33103});
+        QVERIFY(!nb.beta->HasNote("failed") && !nb.beta->HasNote("later"));
+        QVERIFY(nb.doc.ImportList().empty());
+        QCOMPARE(tree.GroupItem(kGroupScheduled)->childCount(), 0);
+        QCOMPARE(Labels(tree.FindCategoryItem(nb.beta)), QStringList({"b1"}));
+        nb.window.queue = nullptr;
     }
 
     void createsNotesAndCategories() {
@@ -687,6 +714,19 @@ private slots:
         // A note still fits there.
         QVERIFY(tree.Execute(cmd::kNoteNew));
         QCOMPARE(deepest->childCount(), 1);
+
+        // Neither may a category be dropped or pasted there.
+        CNoteCata* other = nb.doc.Root()->NewChild("other");
+        tree.InsertCategoryItem(other);
+        nb.messages.shown.clear();
+        AppDragSet().objects = {other};
+        QVERIFY(!tree.DropOn(deepest, true));
+        AppClipboard().SetCategory(other, false);
+        tree.setCurrentItem(deepest);
+        QVERIFY(tree.Execute(cmd::kItemPaste));
+        QCOMPARE(nb.messages.shown, std::vector<int>({msg::kGenericFailure, msg::kGenericFailure}));
+        QCOMPARE(other->Parent(), nb.doc.Root());
+        QVERIFY(level->Children().empty());
     }
 
     void buildsALargeNotebook() {
