@@ -312,7 +312,13 @@ bool CNoteBrowserView::IsInsideAllowedFolder(const QUrl& url) const {
     if (!url.isLocalFile() || m_allowedFolder.isEmpty()) return false;
     QString folder = QDir(m_allowedFolder).canonicalPath();
     QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    return !folder.isEmpty() && !path.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+    if (folder.isEmpty() || path.isEmpty() || !path.startsWith(folder + QLatin1Char('/'))) return false;
+    // A linked page in the home folder must not reach ~/.ssh and the like.
+    const QStringList parts = path.mid(folder.size() + 1).split(QLatin1Char('/'));
+    for (const QString& part : parts) {
+        if (part.startsWith(QLatin1Char('.'))) return false;
+    }
+    return true;
 }
 
 bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFrame) {
@@ -320,7 +326,7 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
     // Loads we started ourselves. Pages cannot start top-level loads of data: pages.
     if (isMainFrame && m_ownLoadPending) {
         bool ours = m_ownUrl.isEmpty()
-                        ? url.scheme() == QLatin1String("data") || url == QUrl("tessely:status")
+                        ? url.scheme() == QLatin1String("data")
                         : url.adjusted(QUrl::RemoveFragment) == m_ownUrl.adjusted(QUrl::RemoveFragment);
         if (ours) {
             m_ownLoadPending = false;

@@ -244,6 +244,37 @@ private slots:
         QCOMPARE(m_view->CurrentNote(), static_cast<CNote*>(nullptr));
     }
 
+    // A linked page may use the files of its folder, but not hidden ones below it.
+    void linkedLocalPageReachesItsFolderButNotHiddenFiles() {
+        QDir dir(m_dir.path());
+        QVERIFY(dir.mkpath("site/.secret"));
+        std::vector<char> png = TinyPng();
+        WriteFile(dir.filePath("site/pic.png").toStdString(), png);
+        WriteFile(dir.filePath("site/.secret/pic.png").toStdString(), png);
+        WriteFile(dir.filePath("site/page.html").toStdString(),
+                  Bytes("<img id='shown' src='pic.png'><img id='hidden' src='.secret/pic.png'>"));
+        CNote* note = m_doc->Root()->NewNote("Linked");
+        note->m_storage = CNote::kLink;
+        note->m_strExt = "html";
+        note->m_source = dir.filePath("site/page.html").toStdString();
+        QVERIFY(ShowAndWait(note));
+        QCOMPARE(Eval("document.getElementById('shown').naturalWidth").toInt(), 4);
+        QCOMPARE(Eval("document.getElementById('hidden').naturalWidth").toInt(), 0);
+    }
+
+    void commandStates() {
+        QVERIFY(!m_view->IsCommandEnabled(CNoteBrowserView::kCmdPrint));
+        QVERIFY(m_view->Execute(CNoteBrowserView::kCmdTextLargest + 1));
+        QVERIFY(m_view->IsCommandChecked(CNoteBrowserView::kCmdTextLargest + 1));
+        QVERIFY(!m_view->IsCommandChecked(CNoteBrowserView::kCmdTextLargest + 2));
+        QCOMPARE(m_view->zoomFactor(), 1.2);
+        bool offline = CNoteBrowserView::IsOffline();
+        QVERIFY(m_view->Execute(CNoteBrowserView::kCmdOffline));
+        QCOMPARE(m_view->IsCommandChecked(CNoteBrowserView::kCmdOffline), !offline);
+        CNoteBrowserView::SetOffline(offline);
+        QVERIFY(!m_view->Execute(12345));
+    }
+
 private:
     CNote* Page(const std::string& title, const std::string& body) {
         CNote* note = m_doc->Root()->NewNote(title);
