@@ -34,8 +34,8 @@ public:
     // The user clicked a note link; false when the notebook has no such note.
     virtual bool SelectNoteById(std::uint32_t id) = 0;
     // The user clicked a command link of a status page. note is the note the page was
-    // shown for, or null for commands on a whole import group. Commands on one note
-    // whose note has gone since are not passed on.
+    // shown for, or null when it has gone since; a command on that one note is then
+    // not passed on at all.
     virtual void RunStatusCommand(BrowserCommand command, CNote* note) = 0;
     // The user asked to open an http or https address in a new window.
     virtual void OpenAddressExternally(const QUrl& url) = 0;
