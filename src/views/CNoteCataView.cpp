@@ -206,7 +206,15 @@ CNoteCataView::~CNoteCataView() {
     blockSignals(true);
     m_quietSelection = true;
     m_doc.SetTreeView(nullptr);
+    // Without this tree no one tells the clipboard of this notebook's deletions any more,
+    // so it must not keep pointers into it.
     m_doc.RemoveDeletionListener(&AppClipboard());
+    AppClipboard().ForgetDocument(&m_doc);
+    DragSet& drag = AppDragSet();
+    if (std::any_of(drag.objects.begin(), drag.objects.end(),
+                    [this](const CNoteItem* o) { return o && o->Document() == &m_doc; })) {
+        drag.Reset();
+    }
 }
 
 void CNoteCataView::SetClock(std::function<std::time_t()> now) {

@@ -557,6 +557,19 @@ private slots:
         QVERIFY(a.doc.IsModified() && b.doc.IsModified());
     }
 
+    void closingTheTreeEmptiesTheClipboardOfItsNotebook() {
+        Notebook a;
+        Notebook b(false);
+        b.Tree();
+        a.Tree();
+        AppClipboard().SetNote(a.b1, true);
+        b.tree.reset();
+        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kOneNote);
+        a.tree.reset();
+        // Nothing would tell the clipboard when this notebook's objects go.
+        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kEmpty);
+    }
+
     void dropsMoveAndRefuseTheirOwnSubtree() {
         Notebook nb;
         CNoteCataView& tree = nb.Tree();
