@@ -507,28 +507,46 @@ void CNoteCataView::DropNoteItems(CNote* note, bool withHierarchyItem) {
     if (m_window.CurrentNote() == note) {
         m_window.ShowNote(nullptr, false, NotebookWindowOps::kModeConfigured, false);
     }
-    if (auto it = m_dateNoteItems.find(note); it != m_dateNoteItems.end()) {
-        std::vector<QTreeWidgetItem*> items = std::move(it->second);
-        m_dateNoteItems.erase(it);
-        for (QTreeWidgetItem* item : items) DeleteTreeItem(item);
+    QTreeWidgetItem* before = currentItem();
+    {
+        QuietSelection quiet(m_quietSelection);
+        if (auto it = m_dateNoteItems.find(note); it != m_dateNoteItems.end()) {
+            std::vector<QTreeWidgetItem*> items = std::move(it->second);
+            m_dateNoteItems.erase(it);
+            for (QTreeWidgetItem* item : items) DeleteTreeItem(item);
+        }
+        if (auto it = m_statusItems.find(note); it != m_statusItems.end()) {
+            QTreeWidgetItem* item = it->second;
+            m_statusItems.erase(it);
+            DeleteTreeItem(item);
+        }
+        if (withHierarchyItem) DeleteTreeItem(FindNoteItem(note));
     }
-    if (auto it = m_statusItems.find(note); it != m_statusItems.end()) {
-        QTreeWidgetItem* item = it->second;
-        m_statusItems.erase(it);
-        DeleteTreeItem(item);
-    }
-    if (withHierarchyItem) DeleteTreeItem(FindNoteItem(note));
+    TellSelectionAfter(before);
 }
 
 void CNoteCataView::RemoveCategoryItems(CNoteCata* category) {
     if (!category) return;
-    category->ForEachNote([this](CNote& note) { DropNoteItems(&note, false); });
-    QTreeWidgetItem* item = FindCategoryItem(category);
-    if (item && item != m_rootItem) {
-        DeleteTreeItem(item);
-    } else if (item) {
-        while (item->childCount() > 0) DeleteTreeItem(item->child(0));
+    QTreeWidgetItem* before = currentItem();
+    {
+        QuietSelection quiet(m_quietSelection);
+        category->ForEachNote([this](CNote& note) { DropNoteItems(&note, false); });
+        QTreeWidgetItem* item = FindCategoryItem(category);
+        if (item && item != m_rootItem) {
+            DeleteTreeItem(item);
+        } else if (item) {
+            while (item->childCount() > 0) DeleteTreeItem(item->child(0));
+        }
     }
+    TellSelectionAfter(before);
+}
+
+// Items removed quietly may have moved the selection: the window hears once where it
+// ended, instead of once for every item on the way (some of them about to go too).
+void CNoteCataView::TellSelectionAfter(QTreeWidgetItem* before) {
+    if (m_quietSelection || currentItem() == before) return;
+    m_lastSelected = nullptr;
+    OnCurrentItemChanged(currentItem());
 }
 
 CNoteCata* CNoteCataView::CurrentTargetCategory() {
@@ -985,13 +1003,18 @@ void CNoteCataView::EmptyCategoryOf(QTreeWidgetItem* item) {
         return;
     }
     QTreeWidgetItem* categoryItem = FindCategoryItem(category);
-    for (const auto& [name, child] : category->Children()) RemoveCategoryItems(child.get());
-    for (const auto& [title, note] : category->Notes()) DropNoteItems(note.get(), true);
-    // The clipboard and the import list hear of every object inside before it goes.
-    category->EmptyCategory();
-    if (categoryItem) {
-        while (categoryItem->childCount() > 0) DeleteTreeItem(categoryItem->child(0));
+    QTreeWidgetItem* before = currentItem();
+    {
+        QuietSelection quiet(m_quietSelection);
+        for (const auto& [name, child] : category->Children()) RemoveCategoryItems(child.get());
+        for (const auto& [title, note] : category->Notes()) DropNoteItems(note.get(), true);
+        // The clipboard and the import list hear of every object inside before it goes.
+        category->EmptyCategory();
+        if (categoryItem) {
+            while (categoryItem->childCount() > 0) DeleteTreeItem(categoryItem->child(0));
+        }
     }
+    TellSelectionAfter(before);
     m_doc.SetModifiedFlag(true);
     if (ImportQueue* queue = m_window.Queue()) queue->StartQueuedImports();
     if (SelectedObject() == category) {

@@ -158,6 +158,7 @@ private:
     bool WriteProtected() const;
     bool RefuseWhenProtected();
     void OnCurrentItemChanged(QTreeWidgetItem* current);
+    void TellSelectionAfter(QTreeWidgetItem* before);
     bool RunCommand(int commandId, QTreeWidgetItem* item);
     void StartNewItem(QTreeWidgetItem* item, bool category);
     bool DeleteItemOf(QTreeWidgetItem* item);

@@ -466,8 +466,13 @@ private slots:
         QVERIFY(nb.doc.Root()->HasChild("Beta"));
 
         nb.messages.answers = {MessageAnswer::Yes};
+        nb.window.events.clear();
         QVERIFY(tree.Execute(cmd::kItemDelete));
         QVERIFY(!nb.doc.Root()->HasChild("Beta"));
+        // The selection passing over notes on their way out never shows them.
+        for (const std::string& event : nb.window.events) {
+            QVERIFY2(event != "show b1" && event != "show failed" && event != "show later", event.c_str());
+        }
         QVERIFY(!tree.SelectNoteById(inside));
         QVERIFY(nb.doc.ImportList().empty());
         QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kEmpty);
