@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     // from the application by the web view's own settings.
     if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     tessely::RegisterWebSchemes();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessely"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tessely"));

@@ -186,6 +186,7 @@ private:
 
 int main(int argc, char** argv) {
     RegisterWebSchemes();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ApplicationTest test;
     return QTest::qExec(&test, argc, argv);
