@@ -464,10 +464,17 @@ private slots:
         QVERIFY(tree.Execute(cmd::kItemDelete));
         QCOMPARE(nb.messages.shown, std::vector<int>{33068});
         QVERIFY(nb.doc.Root()->HasChild("Beta"));
+        QCOMPARE(nb.beta->CountNotes(), std::size_t(3));
 
+        // Deleted from the list while the tree shows a note of it under Today.
+        QTreeWidgetItem* today = tree.GroupItem(kGroupToday);
+        for (int i = 0; i < today->childCount(); ++i) {
+            if (CNoteCataView::ObjectOf(today->child(i)) == nb.failed) tree.setCurrentItem(today->child(i));
+        }
+        QCOMPARE(tree.SelectedObject(), static_cast<CNoteItem*>(nb.failed));
         nb.messages.answers = {MessageAnswer::Yes};
         nb.window.events.clear();
-        QVERIFY(tree.Execute(cmd::kItemDelete));
+        QVERIFY(tree.DeleteCategory(nb.beta, true));
         QVERIFY(!nb.doc.Root()->HasChild("Beta"));
         // The selection passing over notes on their way out never shows them.
         for (const std::string& event : nb.window.events) {
