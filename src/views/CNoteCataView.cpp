@@ -1286,6 +1286,11 @@ CNoteCataView::EditResult CNoteCataView::FinishLabelEdit(QTreeWidgetItem* item, 
             }
             const std::string name = label.toStdString();
             const bool taken = mode == kEditNewNote ? parent->HasNote(name) : parent->HasChild(name);
+            if ((name.empty() || taken) && cancelled) {
+                // Given up on a name that cannot be filed: no endless reopening.
+                DeleteTreeItem(item);
+                return EditResult::Removed;
+            }
             if (name.empty() || taken) {
                 // Only a taken note title is explained; a category's edit just reopens.
                 if (taken && mode == kEditNewNote) m_doc.Messages().ShowMessage(msg::kNameTaken);

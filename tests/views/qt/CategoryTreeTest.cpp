@@ -289,6 +289,17 @@ private slots:
         QVERIFY(nb.window.lastNew);
         QCOMPARE(nb.window.lastMode, int(NotebookWindowOps::kModeEdit));
         QVERIFY(Holds(Objects(tree.GroupItem(kGroupToday)), note));
+
+        // Giving up on a taken title takes the new item away instead of asking forever.
+        tree.setCurrentItem(alphaItem);
+        QVERIFY(tree.Execute(cmd::kNoteNew));
+        QTreeWidgetItem* extra = alphaItem->child(alphaItem->childCount() - 1);
+        QCOMPARE(tree.FinishLabelEdit(extra, "a1", false), CNoteCataView::EditResult::Reopened);
+        const int withExtra = alphaItem->childCount();
+        QCOMPARE(tree.FinishLabelEdit(extra, QString(), true), CNoteCataView::EditResult::Removed);
+        QCOMPARE(alphaItem->childCount(), withExtra - 1);
+        QCOMPARE(tree.LabelEditMode(), CNoteCataView::kEditIdle);
+        QCOMPARE(nb.alpha->Notes().size(), std::size_t(3));
         QVERIFY(tree.SelectNoteById(note->m_id));
         QCOMPARE(note->m_position, alphaItem->childCount() - 1);
         QVERIFY(nb.doc.IsModified());
