@@ -970,6 +970,8 @@ void CNoteCataView::StartNewItem(QTreeWidgetItem* item, bool category) {
         m_doc.Messages().ShowMessage(msg::kGenericFailure);
         return;
     }
+    // One new item at a time: an earlier one still waiting for its name goes.
+    if (m_editItem && !ObjectOf(m_editItem)) DeleteTreeItem(m_editItem);
     // A placeholder without an object until the edit ends with a free name.
     QTreeWidgetItem* fresh = NewItem(parent, UiText(category ? kTextNewCategory : kTextNewNote),
                                      category ? kImgCategory : kImgStoredNote);

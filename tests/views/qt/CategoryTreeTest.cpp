@@ -321,6 +321,15 @@ private slots:
         QVERIFY(made);
         QCOMPARE(tree.FindCategoryItem(made), fresh);
         QCOMPARE(tree.SelectedObject(), static_cast<CNoteItem*>(made));
+
+        // A second new item replaces one still waiting for its name.
+        QTreeWidgetItem* betaItem = tree.FindCategoryItem(nb.beta);
+        const int before = betaItem->childCount();
+        tree.setCurrentItem(betaItem);
+        QVERIFY(tree.Execute(cmd::kCataNew));
+        QVERIFY(tree.Execute(cmd::kCataNew));
+        QCOMPARE(betaItem->childCount(), before + 1);
+        QCOMPARE(tree.LabelEditMode(), CNoteCataView::kEditNewCategory);
     }
 
     void renames() {
