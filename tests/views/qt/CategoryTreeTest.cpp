@@ -632,6 +632,19 @@ private slots:
                  QStringList({"b1", "failed", "r1", "a1", "later"}));
         QCOMPARE(nb.r1->m_position, 2);
 
+        // An object that cannot move here (another notebook's) stays, and so does its item;
+        // the rest moves.
+        Notebook other;
+        other.Tree();
+        AppDragSet().objects = {other.b1, nb.a2};
+        QVERIFY(tree.DropOn(tree.FindCategoryItem(nb.deep), true));
+        QCOMPARE(nb.a2->Parent(), nb.deep);
+        QCOMPARE(other.b1->Parent(), other.beta);
+        QCOMPARE(other.tree->FindNoteItem(other.b1)->parent(), other.tree->FindCategoryItem(other.beta));
+        QVERIFY(!tree.FindNoteItem(other.b1));
+        AppDragSet().objects = {nb.a2};
+        QVERIFY(tree.DropOn(tree.FindCategoryItem(nb.alpha), true));
+
         // A note under a group is no place to drop on.
         nb.messages.shown.clear();
         AppDragSet().objects = {nb.a2};
