@@ -1013,7 +1013,7 @@ void CCataListView::ActivateRow(QTreeWidgetItem* row) {
     if (CNoteItem* object = ObjectOf(row)) {
         m_tree.SelectObject(object, true);
     } else if (const int group = GroupOf(row)) {
-        m_window.ShowGroupList(group);
+        m_tree.SelectGroup(group);
     }
 }
 

@@ -782,6 +782,13 @@ bool CNoteCataView::SelectChildItem(CNoteItem* object, bool notify) {
 
 void CNoteCataView::SelectObject(CNoteItem* object, bool notify) { SelectNote(object, notify, false); }
 
+void CNoteCataView::SelectGroup(int groupCode) {
+    if (QTreeWidgetItem* group = GroupItem(groupCode)) {
+        setCurrentItem(group);
+        scrollToItem(group);
+    }
+}
+
 bool CNoteCataView::SelectNoteById(std::uint32_t id) {
     auto it = m_noteIds.find(id);
     if (it == m_noteIds.end()) return false;

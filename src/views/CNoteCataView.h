@@ -118,6 +118,7 @@ public:
     bool DeleteCategory(CNoteCata* category, bool confirm) override;
     void DeleteByImportState(int state) override;
     void SelectObject(CNoteItem* object, bool notify) override;
+    void SelectGroup(int groupCode) override;
     bool DropDraggedInto(CNoteCata* category) override;
 
     static CNoteItem* ObjectOf(const QTreeWidgetItem* item);

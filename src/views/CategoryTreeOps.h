@@ -31,6 +31,8 @@ public:
 
     // Selects the object's item; notify makes the window show it as for a click.
     virtual void SelectObject(CNoteItem* object, bool notify) = 0;
+    // Selects a fixed group (a date or import group) by its code; the window shows it.
+    virtual void SelectGroup(int groupCode) = 0;
 
     // Moves the objects of the current drag (see DragSet) into category, as a drop on
     // the category. Refusals are shown. True when anything moved.

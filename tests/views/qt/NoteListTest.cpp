@@ -39,6 +39,7 @@ public:
     }
     void DeleteByImportState(int state) override { events.push_back("delete state " + std::to_string(state)); }
     void SelectObject(CNoteItem*, bool notify) override { events.push_back(notify ? "select!" : "select"); }
+    void SelectGroup(int code) override { events.push_back("group " + std::to_string(code)); }
     bool DropDraggedInto(CNoteCata* category) override {
         events.push_back("drop into " + category->Name());
         return MoveObjects(AppDragSet().objects, *category, nullptr) > 0;

@@ -40,6 +40,7 @@ public:
         selected = object;
         selectNotified = notify;
     }
+    void SelectGroup(int) override {}
     bool DropDraggedInto(CNoteCata*) override { return false; }
 
     std::vector<CNoteItem*> relabelled;
