@@ -66,7 +66,11 @@ CMainFrame::CMainFrame(SettingsStore& settings, QWidget* parent)
     connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int index) {
         CloseNotebook(qobject_cast<CChildFrame*>(m_tabs->widget(index)));
     });
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { UpdateWindowTitle(); });
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
+        UpdateWindowTitle();
+        CChildFrame* window = ActiveWindow();
+        statusBar()->showMessage(window ? window->StatusText() : QString());
+    });
     BuildMenus();
     statusBar()->showMessage(QString());
 

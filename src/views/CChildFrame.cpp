@@ -481,7 +481,10 @@ void CChildFrame::ShowNoteProperties(CNote* note) {
     dialog.exec();
 }
 
-void CChildFrame::SetStatusText(const QString& text) { emit statusText(text); }
+void CChildFrame::SetStatusText(const QString& text) {
+    m_status = text;
+    emit statusText(text);
+}
 
 void CChildFrame::MakeCurrentNotebook() { emit madeCurrent(this); }
 

@@ -41,6 +41,8 @@ public:
     CNoteBrowserView& Browser() { return *m_browser; }
     CSearchForm& Search() { return *m_search; }
     bool ListShown() const;
+    // The window's last status bar text, for when it becomes the active window.
+    const QString& StatusText() const { return m_status; }
     const std::vector<CNote*>& BackList() const { return m_back; }
     const std::vector<CNote*>& ForwardList() const { return m_forward; }
 
@@ -116,6 +118,7 @@ private:
     std::vector<std::string> m_searchWords;
     std::vector<CNote*> m_back;
     std::vector<CNote*> m_forward;
+    QString m_status;
 };
 
 }  // namespace tessely

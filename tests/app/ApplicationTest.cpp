@@ -102,7 +102,9 @@ private slots:
         second.start(QStringLiteral(TESSELY_BUILD_DIR "/tessely"), {QStringLiteral("book.tsl")});
         QVERIFY(second.waitForStarted(10000));
         QTRY_COMPARE_WITH_TIMEOUT(app.MainFrame()->WindowCount(), 1, 30000);
-        QVERIFY(second.waitForFinished(30000));
+        // It may have ended already, while the loop above waited.
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(QString::fromStdString(app.MainFrame()->ActiveWindow()->Document().PathName()), m_path);
         app.Shutdown();
