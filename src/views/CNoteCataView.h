@@ -3,18 +3,21 @@
 // recent-notes group with its date groups and the import group with one group per
 // import state. Its selection decides what the window's right pane shows.
 
-#include <QPersistentModelIndex>
-#include <QPointer>
 #include <QTreeWidget>
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <unordered_map>
+#include <string>
 #include <vector>
 
 #include "model/DocumentViews.h"
+#include "views/CataTreeItem.h"
 #include "views/CategoryTreeOps.h"
+#include "views/MoveChecks.h"
 #include "views/ObjectMoves.h"
+#include "views/TreeDropMarker.h"
+#include "views/TreeItemIndex.h"
+#include "views/TreeLabelEdit.h"
 
 class QMenu;
 
@@ -25,24 +28,30 @@ class CNoteCata;
 class CNoteItem;
 class CTesselyDoc;
 class NotebookWindowOps;
+class TreeCommandState;
 
 class CNoteCataView : public QTreeWidget, public TreeViewLink, public CategoryTreeOps {
     Q_OBJECT
 
 public:
     // What a finished label edit is for.
-    enum EditMode { kEditNewNote = 0, kEditNewCategory = 1, kEditRename = 2, kEditIdle = 4 };
+    enum EditMode {
+        kEditNewNote = TreeLabelEdit::kNewNote,
+        kEditNewCategory = TreeLabelEdit::kNewCategory,
+        kEditRename = TreeLabelEdit::kRename,
+        kEditIdle = TreeLabelEdit::kIdle
+    };
     // How a finished label edit ended.
     enum class EditResult { Accepted, Reopened, Refused, Removed };
 
     // Item roles: the object (CNoteItem*, null for groups), the image index
     // (views/TreeItemKinds.h; categories answer 1 or 2 by their expanded state) and the
     // group code of a fixed group.
-    static constexpr int kObjectRole = Qt::UserRole;
-    static constexpr int kImageRole = Qt::UserRole + 1;
-    static constexpr int kGroupRole = Qt::UserRole + 2;
+    static constexpr int kObjectRole = CataTreeItem::kObjectRole;
+    static constexpr int kImageRole = CataTreeItem::kImageRole;
+    static constexpr int kGroupRole = CataTreeItem::kGroupRole;
     // The notebook reader refuses categories nested deeper than this.
-    static constexpr int kMaxCategoryDepth = 1000;
+    static constexpr int kMaxCategoryDepth = MoveChecks::kMaxCategoryDepth;
     static constexpr const char* kDragMimeType = "application/x-tessely-objects";
 
     CNoteCataView(CTesselyDoc& doc, NotebookWindowOps& window, QWidget* parent = nullptr);
@@ -62,7 +71,7 @@ public:
     // The object's item in the category hierarchy, or null.
     QTreeWidgetItem* FindCategoryItem(const CNoteCata* category) const;
     QTreeWidgetItem* FindNoteItem(const CNote* note) const;
-    QTreeWidgetItem* RootItem() const { return m_rootItem; }
+    QTreeWidgetItem* RootItem() const { return m_items.Root(); }
     // The item of a fixed group by its group code, or null.
     QTreeWidgetItem* GroupItem(int groupCode) const;
 
@@ -97,7 +106,7 @@ public:
 
     // Label editing. Begin refuses what may not be renamed; Finish is what the editor
     // does when it closes (cancelled: the item's current label stands).
-    EditMode LabelEditMode() const { return m_editMode; }
+    EditMode LabelEditMode() const { return static_cast<EditMode>(m_edit.CurrentMode()); }
     bool BeginLabelEdit(QTreeWidgetItem* item);
     EditResult FinishLabelEdit(QTreeWidgetItem* item, const QString& text, bool cancelled);
 
@@ -142,31 +151,33 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const QString& label, int image);
-    QTreeWidgetItem* NewObjectItem(QTreeWidgetItem* parent, CNoteItem* object);
-    void FillCategory(QTreeWidgetItem* item, CNoteCata& category);
-    void EnterNote(QTreeWidgetItem* item, CNote* note);
-    void AddToDateGroups(CNote* note, bool newNote);
-    void ForgetHierarchyItems(QTreeWidgetItem* item);
-    void SortChildrenByPosition(QTreeWidgetItem* item);
-    void SortChildrenByLabel(QTreeWidgetItem* item);
+    QTreeWidgetItem* FindObjectItem(CNoteItem* object) const;
+    void ShowItem(QTreeWidgetItem* item);
     void Renumber(QTreeWidgetItem* categoryItem);
     void ShowCounts(const CNoteCata& category);
-    bool InHierarchy(const QTreeWidgetItem* item) const;
-    bool UnderGroup(const QTreeWidgetItem* item) const;
+    bool InHierarchy(const QTreeWidgetItem* item) const { return m_items.InHierarchy(item); }
     QTreeWidgetItem* CommandItem() const;
+    TreeCommandState CommandStateOf(const QTreeWidgetItem* item) const;
     CNoteCata* TargetCategoryOf(const QTreeWidgetItem* item) const;
     bool WriteProtected() const;
     bool RefuseWhenProtected();
+    bool Ask(int text, const std::string& name);
+    void ShowNoteInWindow(CNote* note);
+    void StartQueuedImports();
+    void RefreshImportList();
     void OnCurrentItemChanged(QTreeWidgetItem* current);
     void TellSelectionAfter(QTreeWidgetItem* before);
     bool RunCommand(int commandId, QTreeWidgetItem* item);
     void StartNewItem(QTreeWidgetItem* item, bool category);
     bool DeleteItemOf(QTreeWidgetItem* item);
     void EmptyCategoryOf(QTreeWidgetItem* item);
+    bool PasteInto(QTreeWidgetItem* item, CNoteCata& category);
     bool RunImportCommand(int commandId, QTreeWidgetItem* item);
     void DeleteTreeItem(QTreeWidgetItem* item);
     void ReopenEdit(QTreeWidgetItem* item);
+    EditResult FileNewItem(QTreeWidgetItem* item, EditMode mode, const QString& label,
+                           bool cancelled);
+    EditResult RenameObject(CNoteItem* object, const QString& label, bool cancelled);
     TreeInsertHooks PlacementHooks(std::vector<QTreeWidgetItem*>* touched);
     void PlaceObjectItem(CNoteItem& object, std::vector<QTreeWidgetItem*>* touched);
     void AfterMove(const std::vector<QTreeWidgetItem*>& touched, CNoteItem* keepSelected);
@@ -176,38 +187,14 @@ private:
 
     CTesselyDoc& m_doc;
     NotebookWindowOps& m_window;
-    std::function<std::time_t()> m_now;
-
-    QTreeWidgetItem* m_rootItem = nullptr;
-    QTreeWidgetItem* m_recentItem = nullptr;
-    QTreeWidgetItem* m_dateItems[3] = {nullptr, nullptr, nullptr};
-    QTreeWidgetItem* m_importItem = nullptr;
-    QTreeWidgetItem* m_importingItem = nullptr;
-    QTreeWidgetItem* m_queuedItem = nullptr;
-    QTreeWidgetItem* m_failedItem = nullptr;
-    QTreeWidgetItem* m_scheduledItem = nullptr;
+    TreeItemIndex m_items;
 
     QTreeWidgetItem* m_contextItem = nullptr;
     QTreeWidgetItem* m_lastSelected = nullptr;
     bool m_quietSelection = false;
 
-    // Hierarchy items by object, and the note-ID map, so nothing searches the tree.
-    std::unordered_map<const CNoteCata*, QTreeWidgetItem*> m_categoryItems;
-    std::unordered_map<const CNote*, QTreeWidgetItem*> m_noteItems;
-    std::unordered_map<std::uint32_t, QTreeWidgetItem*> m_noteIds;
-    // A note's items under the date groups and under its import-state group.
-    std::unordered_map<const CNote*, std::vector<QTreeWidgetItem*>> m_dateNoteItems;
-    std::unordered_map<const CNote*, QTreeWidgetItem*> m_statusItems;
-
-    EditMode m_editMode = kEditIdle;
-    QTreeWidgetItem* m_editItem = nullptr;
-    // The open editor of m_editItem; other editors closing are not this edit's end.
-    QPointer<QWidget> m_editor;
-    QString m_editText;
-    bool m_editCommitted = false;
-
-    QPersistentModelIndex m_dropTarget;
-    bool m_dropInto = false;
+    TreeLabelEdit m_edit;
+    TreeDropMarker m_dropMarker;
 };
 
 }  // namespace tessely

@@ -29,6 +29,8 @@ public:
 
     // An edit of item for mode is coming (its editor is not open yet).
     void Prepare(Mode mode, QTreeWidgetItem* item);
+    // An edit of item starts: one nobody prepared renames.
+    void Begin(QTreeWidgetItem* item);
     // The editor of the prepared item opened (editor), or did not (null: a rename ends).
     void Opened(QWidget* editor);
     bool IsEditor(const QWidget* editor) const { return editor && editor == m_editor; }
