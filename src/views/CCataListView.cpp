@@ -10,15 +10,18 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
-#include <cstdlib>
 #include <ctime>
 #include <memory>
 
-#include "content/ImportQueue.h"
 #include "model/CTesselyDoc.h"
 #include "views/AppState.h"
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
+#include "views/ListCommandState.h"
+#include "views/ListGroups.h"
+#include "views/ListImportCommands.h"
+#include "views/ListOrder.h"
+#include "views/ListRow.h"
 #include "views/NoteClipboard.h"
 #include "views/NotebookWindowOps.h"
 #include "views/ObjectMoves.h"
@@ -30,21 +33,9 @@ namespace tessely {
 
 namespace {
 
-constexpr int kObjectRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
-constexpr int kGroupRole = Qt::UserRole + 2;
-
 // Texts of the list.
 constexpr int kTxtNewCategory = 33050;
 constexpr int kTxtNewNote = 33051;
-constexpr int kTxtToday = 33054;
-constexpr int kTxtYesterday = 33055;
-constexpr int kTxtThisWeek = 33056;
-constexpr int kTxtQueued = 33090;
-constexpr int kTxtImporting = 33091;
-constexpr int kTxtFailed = 33092;
-constexpr int kTxtScheduled = 33102;
-constexpr int kTxtReady = 33118;
 constexpr int kTxtNameHeader = 33116;
 constexpr int kTxtStateHeader = 33117;
 constexpr int kAskDeleteAllInGroup = 33103;
@@ -52,71 +43,18 @@ constexpr int kStatusSelected = 33249;
 constexpr int kStatusDragging = 33251;
 constexpr int kAskDeleteSelection = 33259;
 
-// Context menu entries, in the order of the command table.
-constexpr int kMenuCommands[] = {
-    cmd::kCataNew,      cmd::kItemDelete,     cmd::kNoteNew,         cmd::kItemRename,
-    cmd::kNoteImport,   0,                    cmd::kItemCopy,        cmd::kItemCut,
-    cmd::kItemPaste,    0,                    cmd::kNoteProperties,  0,
-    cmd::kImportLater,  cmd::kImportNow,      cmd::kImportCancel,    cmd::kImportAllLater,
-    cmd::kImportAllNow, cmd::kImportCancelAll, cmd::kImportDeleteAll, 0,
-    cmd::kNoteBrowse,   cmd::kNoteEdit,       cmd::kNoteReimport,    cmd::kNoteShowSource,
-    0,                  cmd::kExportToFolder, cmd::kNoteOpenExternal};
-
-CNoteItem* ObjectOf(const QTreeWidgetItem* row) {
-    if (!row) return nullptr;
-    return reinterpret_cast<CNoteItem*>(row->data(0, kObjectRole).value<quintptr>());
-}
-int ImageOf(const QTreeWidgetItem* row) { return row ? row->data(0, kImageRole).toInt() : -1; }
-int GroupOf(const QTreeWidgetItem* row) { return row ? row->data(0, kGroupRole).toInt() : 0; }
-
 bool IsNote(const CNoteItem* object) { return object && object->GetKind() == CNoteItem::kNote; }
 bool IsCategory(const CNoteItem* object) {
     return object && object->GetKind() == CNoteItem::kCategory;
 }
 
-int NoteImage(const CNote& note) {
-    return note.m_storage == CNote::kStored ? kImgStoredNote : kImgLinkNote;
-}
-
-QString StateText(const CNote& note) {
-    switch (note.GetImportState()) {
-        case CNote::kQueued: return UiText(kTxtQueued);
-        case CNote::kImporting: return UiText(kTxtImporting);
-        case CNote::kFailed: return UiText(kTxtFailed);
-        case CNote::kScheduled: return UiText(kTxtScheduled);
-        default: return UiText(kTxtReady);
+// The notes of rows, in row order.
+std::vector<CNote*> NotesOf(const QList<QTreeWidgetItem*>& rows) {
+    std::vector<CNote*> notes;
+    for (QTreeWidgetItem* row : rows) {
+        if (IsNote(ListRow::Object(row))) notes.push_back(static_cast<CNote*>(ListRow::Object(row)));
     }
-}
-
-// The import state whose notes an import-state group lists; -1 for other groups.
-int StateOfGroup(int groupCode) {
-    switch (groupCode) {
-        case kGroupImporting: return CNote::kImporting;
-        case kGroupQueued: return CNote::kQueued;
-        case kGroupScheduled: return CNote::kScheduled;
-        case kGroupFailed: return CNote::kFailed;
-        default: return -1;
-    }
-}
-
-// Whether a note dated date belongs to a date group: d whole days (truncated toward
-// zero) between the note's date and the start of today; today d == 0, yesterday d == 1,
-// this week |d| up to the weekday (Sunday 0).
-bool MeetsDateRule(std::uint32_t date, int groupCode, std::int64_t dayStart, int weekday) {
-    const std::int64_t d = (dayStart - static_cast<std::int64_t>(date)) / 86400;
-    switch (groupCode) {
-        case kGroupToday: return d == 0;
-        case kGroupYesterday: return d == 1;
-        case kGroupThisWeek: return std::llabs(d) < weekday + 1;
-        default: return false;
-    }
-}
-
-int TodayWeekday() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_wday;
+    return notes;
 }
 
 // Whether item lies somewhere below category.
@@ -125,57 +63,6 @@ bool LiesIn(const CNoteItem* item, const CNoteCata* category) {
         if (p == category) return true;
     }
     return false;
-}
-
-// The order of two rows under a sort type: true puts a after b.
-bool RowAfter(const QTreeWidgetItem* a, const QTreeWidgetItem* b, int sortType) {
-    const CNoteItem* x = ObjectOf(a);
-    const CNoteItem* y = ObjectOf(b);
-    if (!x || !y) return false;
-    if (sortType == CCataListView::kSortByPosition) return x->m_position > y->m_position;
-    const bool notesFirst = sortType == CCataListView::kSortNameDescending ||
-                            sortType == CCataListView::kSortStateDescending;
-    if (IsNote(x) != IsNote(y)) return notesFirst ? !IsNote(x) : IsNote(x);
-    if (IsNote(x)) {
-        const auto& p = static_cast<const CNote&>(*x);
-        const auto& q = static_cast<const CNote&>(*y);
-        switch (sortType) {
-            case CCataListView::kSortNameAscending: return p.Title() > q.Title();
-            case CCataListView::kSortNameDescending: return p.Title() < q.Title();
-            case CCataListView::kSortStateAscending:
-                if (p.GetImportState() != q.GetImportState())
-                    return p.GetImportState() > q.GetImportState();
-                return p.Title() > q.Title();
-            case CCataListView::kSortStateDescending:
-                if (p.GetImportState() != q.GetImportState())
-                    return p.GetImportState() < q.GetImportState();
-                return p.Title() < q.Title();
-            default: return false;
-        }
-    }
-    const auto& p = static_cast<const CNoteCata&>(*x);
-    const auto& q = static_cast<const CNoteCata&>(*y);
-    return sortType == CCataListView::kSortNameDescending ? p.Name() < q.Name()
-                                                           : p.Name() > q.Name();
-}
-
-// A stable merge sort that moves a row only when after() says it belongs behind the
-// other; rows it cannot order (no object) keep their places relative to their neighbours.
-template <class After>
-void MergeSort(QList<QTreeWidgetItem*>& rows, After after) {
-    const qsizetype n = rows.size();
-    QList<QTreeWidgetItem*> buffer(n);
-    for (qsizetype width = 1; width < n; width *= 2) {
-        for (qsizetype lo = 0; lo < n; lo += 2 * width) {
-            const qsizetype mid = std::min(lo + width, n);
-            const qsizetype hi = std::min(lo + 2 * width, n);
-            qsizetype i = lo, j = mid, k = lo;
-            while (i < mid && j < hi) buffer[k++] = after(rows[i], rows[j]) ? rows[j++] : rows[i++];
-            while (i < mid) buffer[k++] = rows[i++];
-            while (j < hi) buffer[k++] = rows[j++];
-        }
-        rows.swap(buffer);
-    }
 }
 
 // The wait cursor for the life of the object.
@@ -198,12 +85,16 @@ struct CCataListView::Selection {
 
     bool Any() const { return !rows.isEmpty(); }
     bool One() const { return rows.size() == 1; }
-    bool FirstIsObject() const { return Any() && ObjectOf(rows.front()) != nullptr; }
+    bool FirstIsObject() const { return Any() && ListRow::Object(rows.front()) != nullptr; }
 };
 
 CCataListView::CCataListView(CTesselyDoc& doc, NotebookWindowOps& window, CategoryTreeOps& tree,
                              QWidget* parent)
-    : QTreeWidget(parent), m_doc(doc), m_window(window), m_tree(tree) {
+    : QTreeWidget(parent),
+      m_doc(doc),
+      m_window(window),
+      m_tree(tree),
+      m_now([] { return std::time(nullptr); }) {
     setColumnCount(2);
     setHeaderLabels({UiText(kTxtNameHeader), UiText(kTxtStateHeader)});
     setRootIsDecorated(false);
@@ -226,30 +117,16 @@ CCataListView::CCataListView(CTesselyDoc& doc, NotebookWindowOps& window, Catego
 
 CCataListView::~CCataListView() { m_doc.RemoveDeletionListener(this); }
 
+void CCataListView::SetClock(std::function<std::time_t()> now) {
+    m_now = now ? std::move(now) : [] { return std::time(nullptr); };
+}
+
 bool CCataListView::IsWriteProtected() const { return m_doc.Protection().IsWriteProtected(); }
 
 // ---- Rows
 
-QTreeWidgetItem* CCataListView::MakeRow(CNoteItem* object, int image, int groupCode,
-                                        const QString& label) const {
-    auto* row = new QTreeWidgetItem;
-    row->setText(0, label);
-    row->setIcon(0, TreeImage(image));
-    row->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
-    row->setData(0, kImageRole, image);
-    row->setData(0, kGroupRole, groupCode);
-    return row;
-}
-
 QTreeWidgetItem* CCataListView::MakeObjectRow(CNoteItem* object) const {
-    if (IsCategory(object)) {
-        const auto* category = static_cast<CNoteCata*>(object);
-        return MakeRow(object, kImgCategory, 0, QString::fromStdString(category->Name()));
-    }
-    const auto* note = static_cast<CNote*>(object);
-    QTreeWidgetItem* row = MakeRow(object, NoteImage(*note), 0, QString::fromStdString(note->Title()));
-    if (m_mode == 0) row->setText(1, StateText(*note));
-    return row;
+    return ListRow::ForObject(object, m_mode == 0);
 }
 
 QTreeWidgetItem* CCataListView::AppendObjectRow(CNoteItem* object) {
@@ -262,7 +139,7 @@ QTreeWidgetItem* CCataListView::FindRow(const CNoteItem* object) const {
     if (!object) return nullptr;
     for (int i = 0, n = topLevelItemCount(); i < n; ++i) {
         QTreeWidgetItem* row = topLevelItem(i);
-        if (ObjectOf(row) == object) return row;
+        if (ListRow::Object(row) == object) return row;
     }
     return nullptr;
 }
@@ -290,7 +167,7 @@ void CCataListView::ClearRows() {
 void CCataListView::RemoveRowsWhere(const std::function<bool(const CNoteItem*)>& gone) {
     for (int i = topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* row = topLevelItem(i);
-        const CNoteItem* object = ObjectOf(row);
+        const CNoteItem* object = ListRow::Object(row);
         if (object && gone(object)) DeleteRow(row);
     }
 }
@@ -300,9 +177,9 @@ void CCataListView::DropStrayRows() {
     RemoveRowsWhere([this](const CNoteItem* object) { return object->Parent() != m_category; });
 }
 
-CNoteItem* CCataListView::RowObject(int row) const { return ObjectOf(topLevelItem(row)); }
-int CCataListView::RowImage(int row) const { return ImageOf(topLevelItem(row)); }
-int CCataListView::RowGroup(int row) const { return GroupOf(topLevelItem(row)); }
+CNoteItem* CCataListView::RowObject(int row) const { return ListRow::Object(topLevelItem(row)); }
+int CCataListView::RowImage(int row) const { return ListRow::Image(topLevelItem(row)); }
+int CCataListView::RowGroup(int row) const { return ListRow::Group(topLevelItem(row)); }
 int CCataListView::EditedRow() const { return m_editRow ? indexOfTopLevelItem(m_editRow) : -1; }
 
 // ---- Listings
@@ -317,7 +194,7 @@ void CCataListView::ShowCategory(CNoteCata* category) {
     rows.reserve(static_cast<qsizetype>(category->Children().size() + category->Notes().size()));
     for (const auto& [name, child] : category->Children()) rows.append(MakeObjectRow(child.get()));
     for (const auto& [title, note] : category->Notes()) rows.append(MakeObjectRow(note.get()));
-    MergeSort(rows, [](auto* a, auto* b) { return RowAfter(a, b, kSortByPosition); });
+    ListOrder::Sort(rows, ListOrder::kByPosition, ListRow::Object);
     addTopLevelItems(rows);
 }
 
@@ -329,42 +206,21 @@ void CCataListView::ShowGroup(int groupCode) {
     QList<QTreeWidgetItem*> rows;
     switch (groupCode) {
         case kGroupRecent:
-            rows.append(MakeRow(nullptr, kImgDateGroup, kGroupToday, UiText(kTxtToday)));
-            rows.append(MakeRow(nullptr, kImgDateGroup, kGroupYesterday, UiText(kTxtYesterday)));
-            rows.append(MakeRow(nullptr, kImgDateGroup, kGroupThisWeek, UiText(kTxtThisWeek)));
+        case kGroupImport:
+            rows = ListRow::ForGroups(groupCode);
             break;
         case kGroupToday:
         case kGroupYesterday:
         case kGroupThisWeek: {
-            const std::int64_t dayStart = LocalDayStart();
-            const int weekday = TodayWeekday();
             // Category by category, each category's notes before its sub-categories'.
-            std::vector<CNoteCata*> pending;
-            if (m_doc.Root()) pending.push_back(m_doc.Root());
-            while (!pending.empty()) {
-                CNoteCata* category = pending.back();
-                pending.pop_back();
-                std::vector<CNoteCata*> children;
-                for (CNoteItem* item : SiblingOrder(*category)) {
-                    if (IsCategory(item)) {
-                        children.push_back(static_cast<CNoteCata*>(item));
-                    } else if (MeetsDateRule(static_cast<CNote*>(item)->m_date, groupCode,
-                                             dayStart, weekday)) {
-                        rows.append(MakeObjectRow(item));
-                    }
-                }
-                pending.insert(pending.end(), children.rbegin(), children.rend());
+            if (m_doc.Root()) {
+                for (CNote* note : DateGroupNotes(*m_doc.Root(), groupCode, LocalDayAt(m_now())))
+                    rows.append(MakeObjectRow(note));
             }
             break;
         }
-        case kGroupImport:
-            rows.append(MakeRow(nullptr, kImgImportingGroup, kGroupImporting, UiText(kTxtImporting)));
-            rows.append(MakeRow(nullptr, kImgQueuedGroup, kGroupQueued, UiText(kTxtQueued)));
-            rows.append(MakeRow(nullptr, kImgScheduledGroup, kGroupScheduled, UiText(kTxtScheduled)));
-            rows.append(MakeRow(nullptr, kImgFailedGroup, kGroupFailed, UiText(kTxtFailed)));
-            break;
         default: {
-            const int state = StateOfGroup(groupCode);
+            const int state = ImportStateOfGroup(groupCode);
             if (state < 0) break;
             for (CNote* note : m_doc.ImportList()) {
                 if (note && note->GetImportState() == state) rows.append(MakeObjectRow(note));
@@ -382,10 +238,10 @@ void CCataListView::RefreshImportState(CNote* note) {
     QTreeWidgetItem* row = FindRow(note);
     if (m_mode == 0) {
         // The state column would otherwise go stale.
-        if (row) row->setText(1, StateText(*note));
+        if (row) row->setText(1, ListRow::StateText(*note));
         return;
     }
-    const int state = StateOfGroup(m_mode);
+    const int state = ImportStateOfGroup(m_mode);
     if (state < 0) return;
     DeleteRow(row);
     if (note->GetImportState() == state) AppendObjectRow(note);
@@ -394,7 +250,7 @@ void CCataListView::RefreshImportState(CNote* note) {
 bool CCataListView::CollectSelection(std::vector<CNoteItem*>& objects) const {
     const Selection selection = Selected();
     for (QTreeWidgetItem* row : selection.rows) {
-        if (CNoteItem* object = ObjectOf(row)) objects.push_back(object);
+        if (CNoteItem* object = ListRow::Object(row)) objects.push_back(object);
     }
     return selection.Any();
 }
@@ -409,8 +265,8 @@ CCataListView::Selection CCataListView::Selected() const {
     }
     if (selection.One()) {
         QTreeWidgetItem* row = selection.rows.front();
-        selection.image = ImageOf(row);
-        CNoteItem* object = ObjectOf(row);
+        selection.image = ListRow::Image(row);
+        CNoteItem* object = ListRow::Object(row);
         if (IsNote(object)) selection.note = static_cast<CNote*>(object);
     }
     return selection;
@@ -468,7 +324,7 @@ void CCataListView::SortRows(int sortType) {
     const QList<QTreeWidgetItem*> selected = selectedItems();
     QTreeWidgetItem* current = currentItem();
     QList<QTreeWidgetItem*> rows = invisibleRootItem()->takeChildren();
-    MergeSort(rows, [sortType](auto* a, auto* b) { return RowAfter(a, b, sortType); });
+    ListOrder::Sort(rows, sortType, ListRow::Object);
     addTopLevelItems(rows);
     const QSignalBlocker blocker(this);
     if (current) setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
@@ -489,18 +345,7 @@ void CCataListView::UpdateStatus() {
 // ---- Commands
 
 bool CCataListView::Execute(int commandId) {
-    switch (commandId) {
-        case cmd::kCataNew: case cmd::kItemDelete: case cmd::kNoteNew: case cmd::kItemRename:
-        case cmd::kNoteImport: case cmd::kItemCopy: case cmd::kItemCut: case cmd::kItemPaste:
-        case cmd::kNoteProperties: case cmd::kImportLater: case cmd::kImportNow:
-        case cmd::kImportCancel: case cmd::kImportAllLater: case cmd::kImportAllNow:
-        case cmd::kImportCancelAll: case cmd::kImportDeleteAll: case cmd::kNoteBrowse:
-        case cmd::kNoteEdit: case cmd::kNoteReimport: case cmd::kNoteShowSource:
-        case cmd::kExportToFolder: case cmd::kNoteOpenExternal:
-            break;
-        default:
-            return false;
-    }
+    if (!ListCommandState::Handles(commandId)) return false;
     try {
         RunCommand(commandId);
     } catch (...) {
@@ -511,18 +356,14 @@ bool CCataListView::Execute(int commandId) {
 
 // Window calls come last in each branch: showing a note may replace this list.
 void CCataListView::RunCommand(int commandId) {
-    if (IsWriteProtected()) {
-        switch (commandId) {
-            case cmd::kNoteProperties: case cmd::kNoteShowSource: case cmd::kNoteBrowse:
-            case cmd::kNoteEdit: case cmd::kItemCopy: case cmd::kExportToFolder:
-                break;
-            case cmd::kItemCut:
-                AppClipboard().Clear();
-                return;
-            default:
-                m_doc.Messages().ShowMessage(msg::kWriteProtected);
-                return;
+    if (IsWriteProtected() && !ListCommandState::RunsWhileWriteProtected(commandId)) {
+        // A cut that cannot move anything leaves nothing waiting to be pasted.
+        if (commandId == cmd::kItemCut) {
+            AppClipboard().Clear();
+        } else {
+            m_doc.Messages().ShowMessage(msg::kWriteProtected);
         }
+        return;
     }
     const Selection selection = Selected();
     switch (commandId) {
@@ -532,7 +373,7 @@ void CCataListView::RunCommand(int commandId) {
         case cmd::kItemRename:
             if (selection.One() && m_mode != kGroupRecent && m_mode != kGroupImport) {
                 QTreeWidgetItem* row = selection.rows.front();
-                if (!ObjectOf(row) || m_editRow) return;
+                if (!ListRow::Object(row) || m_editRow) return;
                 m_editMode = kEditRename;
                 StartLabelEdit(row);
             }
@@ -554,10 +395,7 @@ void CCataListView::RunCommand(int commandId) {
             ShowSelectedNote(commandId);
             return;
         case cmd::kNoteReimport: {
-            std::vector<CNote*> notes;
-            for (QTreeWidgetItem* row : selection.rows) {
-                if (IsNote(ObjectOf(row))) notes.push_back(static_cast<CNote*>(ObjectOf(row)));
-            }
+            const std::vector<CNote*> notes = NotesOf(selection.rows);
             if (!notes.empty() && m_mode != kGroupRecent && m_mode != kGroupImport)
                 m_window.RequestReimport(notes);
             return;
@@ -623,7 +461,7 @@ void CCataListView::CopySelection(bool cut) {
     std::vector<CNoteCata*> categories;
     std::vector<CNote*> notes;
     for (QTreeWidgetItem* row : selection.rows) {
-        CNoteItem* object = ObjectOf(row);
+        CNoteItem* object = ListRow::Object(row);
         if (IsCategory(object)) categories.push_back(static_cast<CNoteCata*>(object));
         if (IsNote(object)) notes.push_back(static_cast<CNote*>(object));
     }
@@ -648,7 +486,7 @@ void CCataListView::Paste() {
     bool addRows = false;
     if (selection.One()) {
         // Into the selected category row; the shown rows stay as they are.
-        CNoteItem* object = ObjectOf(selection.rows.front());
+        CNoteItem* object = ListRow::Object(selection.rows.front());
         if (!IsCategory(object)) return;
         target = static_cast<CNoteCata*>(object);
     } else {
@@ -676,143 +514,47 @@ void CCataListView::RunImportCommand(int commandId) {
     ImportQueue* queue = m_window.Queue();
     if (m_mode == kGroupImport) {
         std::vector<int> groups;
-        for (QTreeWidgetItem* row : selection.rows) groups.push_back(GroupOf(row));
+        for (QTreeWidgetItem* row : selection.rows) groups.push_back(ListRow::Group(row));
         if (commandId == cmd::kImportDeleteAll &&
             m_doc.Messages().ShowMessage(kAskDeleteAllInGroup, MessageButtons::YesNo, {""}) !=
                 MessageAnswer::Yes) {
             return;
         }
-        for (int group : groups) {
-            switch (commandId) {
-                case cmd::kImportAllLater:
-                    if (queue && group == kGroupQueued) queue->QueueAllLater();
-                    if (queue && group == kGroupFailed) queue->FailedAllLater();
-                    break;
-                case cmd::kImportAllNow:
-                    if (queue && group == kGroupScheduled) queue->ScheduledAllNow();
-                    if (queue && group == kGroupFailed) queue->FailedAllNow();
-                    break;
-                case cmd::kImportCancelAll:
-                    if (queue && group == kGroupImporting) queue->CancelImport(nullptr);
-                    break;
-                case cmd::kImportDeleteAll:
-                    if (StateOfGroup(group) >= 0) m_tree.DeleteByImportState(StateOfGroup(group));
-                    break;
-                default: break;
-            }
-        }
-        return;
+        ListImportCommands::OnGroups(commandId, groups, queue, m_tree);
+    } else if (queue) {
+        ListImportCommands::OnNotes(commandId, NotesOf(selection.rows), *queue);
     }
-    if (!queue) return;
-    std::vector<CNote*> notes;
-    for (QTreeWidgetItem* row : selection.rows) {
-        if (IsNote(ObjectOf(row))) notes.push_back(static_cast<CNote*>(ObjectOf(row)));
-    }
-    for (CNote* note : notes) {
-        const CNote::ImportState state = note->GetImportState();
-        switch (commandId) {
-            case cmd::kImportLater:
-                if (state == CNote::kFailed || state == CNote::kQueued) queue->ImportLater(note);
-                break;
-            case cmd::kImportNow:
-                if (state == CNote::kScheduled || state == CNote::kFailed) queue->ImportNow(note);
-                break;
-            case cmd::kImportCancel:
-                if (state == CNote::kImporting) queue->CancelImport(note);
-                break;
-            default: break;
-        }
-    }
+}
+
+ListCommandState CCataListView::CommandState() const {
+    const Selection s = Selected();
+    ListCommandState::Facts facts;
+    facts.writeProtected = IsWriteProtected();
+    facts.categoryShown = m_category != nullptr;
+    facts.listMode = m_mode;
+    facts.selectedRows = static_cast<int>(s.rows.size());
+    facts.singleImage = s.image;
+    facts.firstIsObject = s.FirstIsObject();
+    facts.singleNote = s.note;
+    facts.clipboardFilled = AppClipboard().ContentKind() != NoteClipboard::kEmpty;
+    return ListCommandState(facts);
 }
 
 bool CCataListView::IsCommandEnabled(int commandId) const {
-    const Selection s = Selected();
-    const bool wp = IsWriteProtected();
-    const bool shown = m_category != nullptr;
-    const bool groupRows = m_mode == kGroupRecent || m_mode == kGroupImport;
-    switch (commandId) {
-        case cmd::kCataNew:
-        case cmd::kNoteNew: return !wp && shown;
-        case cmd::kItemDelete: return !wp && s.Any() && !groupRows;
-        case cmd::kItemRename: return !wp && s.One() && !groupRows;
-        case cmd::kNoteImport: return !wp;
-        case cmd::kItemCopy:
-        case cmd::kItemCut:
-            if (commandId == cmd::kItemCut && wp) return false;
-            return !groupRows && s.FirstIsObject();
-        case cmd::kItemPaste:
-            return !wp && s.rows.size() <= 1 && shown &&
-                   AppClipboard().ContentKind() != NoteClipboard::kEmpty;
-        case cmd::kNoteProperties:
-        case cmd::kNoteBrowse:
-        case cmd::kNoteOpenExternal: return s.note != nullptr;
-        case cmd::kNoteEdit: return !wp && s.note != nullptr;
-        case cmd::kNoteReimport: return !wp && s.Any() && !groupRows;
-        case cmd::kNoteShowSource:
-            return s.note && s.note->m_storage == CNote::kStored && !s.note->m_source.empty();
-        case cmd::kImportLater: return s.Any() && (m_mode == kGroupQueued || m_mode == kGroupFailed);
-        case cmd::kImportNow:
-            return !wp && s.Any() && (m_mode == kGroupScheduled || m_mode == kGroupFailed);
-        case cmd::kImportCancel: return s.Any() && m_mode == kGroupImporting;
-        case cmd::kImportAllLater: return s.image == kImgQueuedGroup || s.image == kImgFailedGroup;
-        case cmd::kImportAllNow:
-            return !wp && (s.image == kImgFailedGroup || s.image == kImgScheduledGroup);
-        case cmd::kImportCancelAll: return s.image == kImgImportingGroup;
-        case cmd::kImportDeleteAll:
-            return !wp && s.image >= kImgImportingGroup && s.image <= kImgScheduledGroup;
-        case cmd::kExportToFolder: return s.FirstIsObject();
-        default: return false;
-    }
-}
-
-bool CCataListView::IsMenuEntryEnabled(int commandId) const {
-    const Selection s = Selected();
-    const bool wp = IsWriteProtected();
-    const bool shown = m_category != nullptr;
-    const bool groupRows = m_mode == kGroupRecent || m_mode == kGroupImport;
-    const bool noteRow = IsNoteImage(s.image);
-    switch (commandId) {
-        case cmd::kCataNew:
-        case cmd::kNoteNew:
-        case cmd::kNoteImport: return !wp && shown;
-        case cmd::kItemCopy: return s.Any() && !groupRows;
-        case cmd::kItemDelete:
-        case cmd::kItemCut:
-        case cmd::kNoteReimport: return !wp && s.Any() && !groupRows;
-        case cmd::kItemRename: return !wp && s.One() && !groupRows;
-        case cmd::kItemPaste:
-            return !wp && shown && s.rows.size() <= 1 &&
-                   AppClipboard().ContentKind() != NoteClipboard::kEmpty;
-        case cmd::kNoteProperties:
-        case cmd::kNoteBrowse:
-        case cmd::kNoteShowSource:
-        case cmd::kNoteOpenExternal: return noteRow;
-        case cmd::kNoteEdit: return !wp && noteRow;
-        case cmd::kImportLater: return s.Any() && (m_mode == kGroupQueued || m_mode == kGroupFailed);
-        case cmd::kImportNow:
-            return !wp && s.Any() && (m_mode == kGroupScheduled || m_mode == kGroupFailed);
-        case cmd::kImportCancel: return s.Any() && m_mode == kGroupImporting;
-        case cmd::kImportAllLater: return s.image == kImgQueuedGroup || s.image == kImgFailedGroup;
-        case cmd::kImportAllNow:
-            return !wp && (s.image == kImgFailedGroup || s.image == kImgScheduledGroup);
-        case cmd::kImportCancelAll: return s.image == kImgImportingGroup;
-        case cmd::kImportDeleteAll:
-            return !wp && s.image >= kImgImportingGroup && s.image <= kImgScheduledGroup;
-        case cmd::kExportToFolder: return s.FirstIsObject();
-        default: return false;
-    }
+    return CommandState().IsCommandEnabled(commandId);
 }
 
 QMenu* CCataListView::CreateContextMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
-    for (int id : kMenuCommands) {
+    const ListCommandState state = CommandState();
+    for (int id : ListCommandState::MenuCommands()) {
         if (id == 0) {
             menu->addSeparator();
             continue;
         }
         QAction* action = menu->addAction(UiText(id));
         action->setData(id);
-        action->setEnabled(IsMenuEntryEnabled(id));
+        action->setEnabled(state.IsMenuEntryEnabled(id));
     }
     return menu;
 }
@@ -821,7 +563,7 @@ QMenu* CCataListView::CreateContextMenu(QWidget* parent) {
 
 void CCataListView::NewRow(bool category) {
     if (m_mode != 0 || !m_category || m_editRow) return;
-    QTreeWidgetItem* row = MakeRow(nullptr, category ? kImgCategory : kImgStoredNote, 0,
+    QTreeWidgetItem* row = ListRow::Make(nullptr, category ? kImgCategory : kImgStoredNote, 0,
                                    UiText(category ? kTxtNewCategory : kTxtNewNote));
     addTopLevelItem(row);
     m_editMode = category ? kEditNewCategory : kEditNewNote;
@@ -832,9 +574,9 @@ void CCataListView::NewRow(bool category) {
 }
 
 void CCataListView::StartLabelEdit(QTreeWidgetItem* row) {
-    const int image = ImageOf(row);
+    const int image = ListRow::Image(row);
     if (IsWriteProtected() || !(image == kImgCategory || IsNoteImage(image))) {
-        if (row && !ObjectOf(row)) DeleteRow(row);
+        if (row && !ListRow::Object(row)) DeleteRow(row);
         m_editMode = kEditIdle;
         return;
     }
@@ -874,9 +616,9 @@ void CCataListView::FinishEdit(bool keepRow) {
     m_editRow = nullptr;
     m_editMode = kEditIdle;
     if (!row) return;
-    if (keepRow && ObjectOf(row)) {
+    if (keepRow && ListRow::Object(row)) {
         row->setFlags(row->flags() & ~Qt::ItemIsEditable);
-    } else if (!ObjectOf(row)) {
+    } else if (!ListRow::Object(row)) {
         // A new row whose object was never made.
         DeleteRow(row);
     }
@@ -892,8 +634,8 @@ bool CCataListView::EndLabelEdit(const QString& text, bool cancelled) {
         }
         const std::string name = text.toStdString();
         switch (m_editMode) {
-            case kEditNewNote: return EndNewNote(name, cancelled);
-            case kEditNewCategory: return EndNewCategory(name, cancelled);
+            case kEditNewNote: return EndNewItem(name, cancelled, false);
+            case kEditNewCategory: return EndNewItem(name, cancelled, true);
             case kEditRename: return EndRename(name, cancelled);
             default: FinishEdit(true); return false;
         }
@@ -909,72 +651,52 @@ void CCataListView::RequestReopen() {
     QTimer::singleShot(0, this, &CCataListView::ReopenLabelEdit);
 }
 
-bool CCataListView::EndNewNote(const std::string& title, bool cancelled) {
+// Files the new row's note or category under the name typed for it.
+bool CCataListView::EndNewItem(const std::string& name, bool cancelled, bool category) {
     if (!m_category) {
         FinishEdit(false);
         return false;
     }
-    if (title.empty() || m_category->HasNote(title)) {
+    if (name.empty() || (category ? m_category->HasChild(name) : m_category->HasNote(name))) {
         // Escape on a taken name drops the new row instead of trapping the user in
         // the edit.
         if (cancelled) {
             FinishEdit(false);
             return false;
         }
-        if (!title.empty()) m_doc.Messages().ShowMessage(msg::kNameTaken);
+        // A taken category name is simply asked for again.
+        if (!category && !name.empty()) m_doc.Messages().ShowMessage(msg::kNameTaken);
         RequestReopen();
         return false;
     }
-    CNote* note = m_category->NewNote(title);
-    if (!note) {
+    CNoteItem* object = nullptr;
+    QTreeWidgetItem* row = m_editRow;
+    if (category) {
+        CNoteCata* child = m_category->NewChild(name);
+        if (child) row->setText(0, QString::fromStdString(child->Name()));
+        object = child;
+    } else if (CNote* note = m_category->NewNote(name)) {
+        note->m_strExt = "htm";
+        note->SetDocument(&m_doc);
+        row->setText(0, QString::fromStdString(note->Title()));
+        row->setText(1, ListRow::StateText(*note));
+        object = note;
+    }
+    if (!object) {
         FinishEdit(false);
         return false;
     }
-    note->m_strExt = "htm";
-    note->SetDocument(&m_doc);
-    PlaceLast(*note);
-    QTreeWidgetItem* row = m_editRow;
-    row->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(note)));
-    row->setText(0, QString::fromStdString(note->Title()));
-    row->setText(1, StateText(*note));
+    PlaceLast(*object);
+    ListRow::SetObject(row, object);
     FinishEdit(true);
     try {
-        m_tree.InsertNoteItem(note);
-    } catch (...) {
-        m_doc.DeleteItem(note);
-        throw;
-    }
-    m_doc.SetModifiedFlag(true);
-    return true;
-}
-
-bool CCataListView::EndNewCategory(const std::string& name, bool cancelled) {
-    if (!m_category) {
-        FinishEdit(false);
-        return false;
-    }
-    if (name.empty() || m_category->HasChild(name)) {
-        if (cancelled) {
-            FinishEdit(false);
-            return false;
+        if (category) {
+            m_tree.InsertCategoryItem(static_cast<CNoteCata*>(object));
+        } else {
+            m_tree.InsertNoteItem(static_cast<CNote*>(object));
         }
-        RequestReopen();
-        return false;
-    }
-    CNoteCata* category = m_category->NewChild(name);
-    if (!category) {
-        FinishEdit(false);
-        return false;
-    }
-    PlaceLast(*category);
-    QTreeWidgetItem* row = m_editRow;
-    row->setData(0, kObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(category)));
-    row->setText(0, QString::fromStdString(category->Name()));
-    FinishEdit(true);
-    try {
-        m_tree.InsertCategoryItem(category);
     } catch (...) {
-        m_doc.DeleteItem(category);
+        m_doc.DeleteItem(object);
         throw;
     }
     m_doc.SetModifiedFlag(true);
@@ -983,7 +705,7 @@ bool CCataListView::EndNewCategory(const std::string& name, bool cancelled) {
 
 bool CCataListView::EndRename(const std::string& text, bool cancelled) {
     QTreeWidgetItem* row = m_editRow;
-    CNoteItem* object = ObjectOf(row);
+    CNoteItem* object = ListRow::Object(row);
     FinishEdit(true);
     if (cancelled || text.empty() || !object) return false;
     bool renamed = false;
@@ -1010,9 +732,9 @@ void CCataListView::ActivateRow(QTreeWidgetItem* row) {
     if (!row || row == m_editRow) return;
     // The tree's selection decides what the window shows, and may replace this list:
     // nothing of it is touched afterwards.
-    if (CNoteItem* object = ObjectOf(row)) {
+    if (CNoteItem* object = ListRow::Object(row)) {
         m_tree.SelectObject(object, true);
-    } else if (const int group = GroupOf(row)) {
+    } else if (const int group = ListRow::Group(row)) {
         m_tree.SelectGroup(group);
     }
 }
@@ -1090,7 +812,7 @@ void CCataListView::startDrag(Qt::DropActions) {
     mime->setData(QString::fromLatin1(kDragMimeType), QByteArray("1"));
     auto* qdrag = new QDrag(this);
     qdrag->setMimeData(mime);
-    qdrag->setPixmap(TreeImage(ImageOf(currentItem())).pixmap(16, 16));
+    qdrag->setPixmap(TreeImage(ListRow::Image(currentItem())).pixmap(16, 16));
     QPointer<CCataListView> self(this);
     NotebookWindowOps& window = m_window;
     qdrag->exec(Qt::MoveAction);
@@ -1110,7 +832,7 @@ bool CCataListView::DropAllowedOn(const QTreeWidgetItem* row, const QMimeData* m
     for (const CNoteItem* object : drag.objects) {
         if (!object || object->Document() != &m_doc) return false;
     }
-    return row && ImageOf(row) == kImgCategory && IsCategory(ObjectOf(row));
+    return row && ListRow::Image(row) == kImgCategory && IsCategory(ListRow::Object(row));
 }
 
 void CCataListView::SetDropHighlight(QTreeWidgetItem* row) {
@@ -1162,7 +884,7 @@ void CCataListView::dropEvent(QDropEvent* event) {
         return;
     }
     try {
-        if (m_tree.DropDraggedInto(static_cast<CNoteCata*>(ObjectOf(row)))) DropStrayRows();
+        if (m_tree.DropDraggedInto(static_cast<CNoteCata*>(ListRow::Object(row)))) DropStrayRows();
     } catch (...) {
         m_doc.Messages().ShowMessage(msg::kGenericFailure);
     }

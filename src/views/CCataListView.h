@@ -5,11 +5,13 @@
 // and offers the tree's object operations on a multiple selection.
 
 #include <QTreeWidget>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "model/DocumentViews.h"
+#include "views/ListOrder.h"
 
 class QMenu;
 class QMimeData;
@@ -21,17 +23,18 @@ class CNoteCata;
 class CNoteItem;
 class CTesselyDoc;
 class CategoryTreeOps;
+class ListCommandState;
 class NotebookWindowOps;
 
 class CCataListView : public QTreeWidget, public ListViewLink, public DeletionListener {
     Q_OBJECT
 public:
     enum SortTypes {
-        kSortByPosition = 0,
-        kSortNameAscending = 1,
-        kSortNameDescending = 2,
-        kSortStateAscending = 3,
-        kSortStateDescending = 4
+        kSortByPosition = ListOrder::kByPosition,
+        kSortNameAscending = ListOrder::kNameAscending,
+        kSortNameDescending = ListOrder::kNameDescending,
+        kSortStateAscending = ListOrder::kStateAscending,
+        kSortStateDescending = ListOrder::kStateDescending
     };
     enum LabelEditMode { kEditNewNote = 0, kEditNewCategory = 1, kEditRename = 2, kEditIdle = 4 };
     // The drag payload's type; what is dragged travels in AppDragSet().
@@ -42,6 +45,9 @@ public:
     CCataListView(CTesselyDoc& doc, NotebookWindowOps& window, CategoryTreeOps& tree,
                   QWidget* parent = nullptr);
     ~CCataListView() override;
+
+    // Where the date groups take "now" from; the system clock unless set (tests).
+    void SetClock(std::function<std::time_t()> now);
 
     // Sub-categories, then notes, in position order.
     void ShowCategory(CNoteCata* category);
@@ -104,11 +110,9 @@ private:
     struct Selection;
     Selection Selected() const;
     bool IsWriteProtected() const;
-    bool IsMenuEntryEnabled(int commandId) const;
+    ListCommandState CommandState() const;
     void RunCommand(int commandId);
 
-    QTreeWidgetItem* MakeRow(CNoteItem* object, int image, int groupCode,
-                             const QString& label) const;
     QTreeWidgetItem* MakeObjectRow(CNoteItem* object) const;
     QTreeWidgetItem* AppendObjectRow(CNoteItem* object);
     QTreeWidgetItem* FindRow(const CNoteItem* object) const;
@@ -127,8 +131,7 @@ private:
     void RequestReopen();
     // Ends the edit; a new row without an object goes unless keepRow.
     void FinishEdit(bool keepRow);
-    bool EndNewNote(const std::string& title, bool cancelled);
-    bool EndNewCategory(const std::string& name, bool cancelled);
+    bool EndNewItem(const std::string& name, bool cancelled, bool category);
     bool EndRename(const std::string& text, bool cancelled);
 
     void DeleteSelection();
@@ -143,6 +146,7 @@ private:
     CTesselyDoc& m_doc;
     NotebookWindowOps& m_window;
     CategoryTreeOps& m_tree;
+    std::function<std::time_t()> m_now;
 
     CNoteCata* m_category = nullptr;
     int m_mode = 0;

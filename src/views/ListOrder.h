@@ -21,7 +21,7 @@ public:
     // True when a belongs after b under sortType. Categories come before notes, except
     // under the descending types; notes go by title or by import state then title,
     // categories by name. Positions decide alone under kByPosition. False when either
-    // is null, so rows without an object never move past another.
+    // is null, so rows without an object (group rows) keep their order.
     static bool After(const CNoteItem* a, const CNoteItem* b, int sortType);
 
     // A stable merge sort of rows (a QList or std::vector of anything objectOf maps to

@@ -12,6 +12,7 @@
 #include "views/CCataListView.h"
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
+#include "views/DateGroups.h"
 #include "views/NoteClipboard.h"
 #include "views/ObjectMoves.h"
 #include "views/TreeItemKinds.h"
@@ -136,7 +137,11 @@ private slots:
     }
 
     void dateGroupListings() {
-        const std::uint32_t dayStart = LocalDayStart();
+        // A fixed "now" keeps midnight from falling between the test and the list.
+        const std::time_t now = 1'800'000'000;
+        m_list->SetClock([now] { return now; });
+        const LocalDay day = LocalDayAt(now);
+        const auto dayStart = static_cast<std::uint32_t>(day.start);
         CNoteCata* root = m_doc->Root();
         CNoteCata* sub = AddCategory(*root, "Sub", 0);
         AddNote(*sub, "sub today", 0)->m_date = dayStart + 60;
@@ -152,11 +157,8 @@ private slots:
         m_list->ShowGroup(kGroupYesterday);
         QCOMPARE(Labels(), QStringList({"one day"}));
 
-        const std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
         QStringList week = {"today", "yesterday afternoon"};
-        if (local.tm_wday >= 1) week << "one day";
+        if (day.weekday >= 1) week << "one day";
         week << "sub today";
         m_list->ShowGroup(kGroupThisWeek);
         QCOMPARE(Labels(), week);
