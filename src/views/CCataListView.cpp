@@ -20,6 +20,7 @@
 #include "views/ListCommandState.h"
 #include "views/ListGroups.h"
 #include "views/ListImportCommands.h"
+#include "views/ListObjectOps.h"
 #include "views/ListOrder.h"
 #include "views/ListRow.h"
 #include "views/NoteClipboard.h"
@@ -457,26 +458,9 @@ void CCataListView::DeleteSelection() {
 
 void CCataListView::CopySelection(bool cut) {
     if (m_mode == kGroupRecent || m_mode == kGroupImport) return;
-    const Selection selection = Selected();
-    std::vector<CNoteCata*> categories;
-    std::vector<CNote*> notes;
-    for (QTreeWidgetItem* row : selection.rows) {
-        CNoteItem* object = ListRow::Object(row);
-        if (IsCategory(object)) categories.push_back(static_cast<CNoteCata*>(object));
-        if (IsNote(object)) notes.push_back(static_cast<CNote*>(object));
-    }
-    if (categories.empty() && notes.empty()) return;
-    NoteClipboard& clipboard = AppClipboard();
-    clipboard.Clear();
-    if (selection.One()) {
-        if (categories.empty()) {
-            clipboard.SetNote(notes.front(), cut);
-        } else {
-            clipboard.SetCategory(categories.front(), cut);
-        }
-    } else {
-        clipboard.SetLists(std::move(categories), std::move(notes), cut);
-    }
+    std::vector<CNoteItem*> objects;
+    const bool oneRow = CollectSelection(objects) && Selected().One();
+    ListObjectOps::Copy(AppClipboard(), objects, oneRow, cut);
 }
 
 void CCataListView::Paste() {
@@ -657,7 +641,7 @@ bool CCataListView::EndNewItem(const std::string& name, bool cancelled, bool cat
         FinishEdit(false);
         return false;
     }
-    if (name.empty() || (category ? m_category->HasChild(name) : m_category->HasNote(name))) {
+    if (!ListObjectOps::NameFree(*m_category, name, category)) {
         // Escape on a taken name drops the new row instead of trapping the user in
         // the edit.
         if (cancelled) {
@@ -669,24 +653,14 @@ bool CCataListView::EndNewItem(const std::string& name, bool cancelled, bool cat
         RequestReopen();
         return false;
     }
-    CNoteItem* object = nullptr;
-    QTreeWidgetItem* row = m_editRow;
-    if (category) {
-        CNoteCata* child = m_category->NewChild(name);
-        if (child) row->setText(0, QString::fromStdString(child->Name()));
-        object = child;
-    } else if (CNote* note = m_category->NewNote(name)) {
-        note->m_strExt = "htm";
-        note->SetDocument(&m_doc);
-        row->setText(0, QString::fromStdString(note->Title()));
-        row->setText(1, ListRow::StateText(*note));
-        object = note;
-    }
+    CNoteItem* object = ListObjectOps::FileNew(*m_category, name, category, m_doc);
     if (!object) {
         FinishEdit(false);
         return false;
     }
-    PlaceLast(*object);
+    QTreeWidgetItem* row = m_editRow;
+    row->setText(0, QString::fromStdString(ListObjectOps::Label(*object)));
+    if (!category) row->setText(1, ListRow::StateText(static_cast<CNote&>(*object)));
     ListRow::SetObject(row, object);
     FinishEdit(true);
     try {
@@ -707,20 +681,8 @@ bool CCataListView::EndRename(const std::string& text, bool cancelled) {
     QTreeWidgetItem* row = m_editRow;
     CNoteItem* object = ListRow::Object(row);
     FinishEdit(true);
-    if (cancelled || text.empty() || !object) return false;
-    bool renamed = false;
-    QString label;
-    if (IsCategory(object)) {
-        auto* category = static_cast<CNoteCata*>(object);
-        renamed = category->Rename(text);
-        label = QString::fromStdString(category->Name());
-    } else if (IsNote(object)) {
-        auto* note = static_cast<CNote*>(object);
-        renamed = note->Rename(text);
-        label = QString::fromStdString(note->Title());
-    }
-    if (!renamed) return false;
-    row->setText(0, label);
+    if (cancelled || text.empty() || !object || !ListObjectOps::Rename(*object, text)) return false;
+    row->setText(0, QString::fromStdString(ListObjectOps::Label(*object)));
     m_tree.RelabelItems(object);
     m_doc.SetModifiedFlag(true);
     return true;
