@@ -124,7 +124,9 @@ TreeCommandState CNoteCataView::CommandStateOf(const QTreeWidgetItem* item) cons
                             WriteProtected());
 }
 
-bool CNoteCataView::IsCommandEnabled(int id) const { return CommandStateOf(CommandItem()).IsEnabled(id); }
+bool CNoteCataView::IsCommandEnabled(int id) const {
+    return CommandStateOf(CommandItem()).IsEnabled(id);
+}
 
 bool CNoteCataView::IsMenuCommandEnabled(int id, const QTreeWidgetItem* item) const {
     return item && CommandStateOf(item).IsMenuEnabled(id);
@@ -183,8 +185,11 @@ bool CNoteCataView::RunCommand(int id, QTreeWidgetItem* item) {
             return true;
         case kItemCopy:
         case kItemCut:
-            if (note) AppClipboard().SetNote(note, id == kItemCut);
-            else if (category && category != m_doc.Root()) AppClipboard().SetCategory(category, id == kItemCut);
+            if (note) {
+                AppClipboard().SetNote(note, id == kItemCut);
+            } else if (category && category != m_doc.Root()) {
+                AppClipboard().SetCategory(category, id == kItemCut);
+            }
             return true;
         case kItemPaste: return category && PasteInto(item, *category);
         case kNoteProperties:
@@ -229,8 +234,9 @@ void CNoteCataView::StartNewItem(QTreeWidgetItem* item, bool category) {
     // One new item at a time: an earlier one still waiting for its name goes.
     if (m_edit.Item() && !ObjectOf(m_edit.Item())) DeleteTreeItem(m_edit.Item());
     // A placeholder without an object until the edit ends with a free name.
-    QTreeWidgetItem* fresh = TreeItemIndex::NewItem(
-        parent, UiText(category ? kTextNewCategory : kTextNewNote), category ? kImgCategory : kImgStoredNote);
+    QTreeWidgetItem* fresh =
+        TreeItemIndex::NewItem(parent, UiText(category ? kTextNewCategory : kTextNewNote),
+                               category ? kImgCategory : kImgStoredNote);
     fresh->setFlags(fresh->flags() | Qt::ItemIsEditable);
     parent->setExpanded(true);
     m_edit.Prepare(category ? TreeLabelEdit::kNewCategory : TreeLabelEdit::kNewNote, fresh);
@@ -252,7 +258,8 @@ bool CNoteCataView::DeleteItemOf(QTreeWidgetItem* item) {
 }
 
 void CNoteCataView::EmptyCategoryOf(QTreeWidgetItem* item) {
-    CNoteCata* category = IsCategoryImage(StoredImageOf(item)) ? AsCategory(ObjectOf(item)) : nullptr;
+    CNoteCata* category =
+        IsCategoryImage(StoredImageOf(item)) ? AsCategory(ObjectOf(item)) : nullptr;
     if (!category) return;
     SelectNote(category, true, false);
     if (!Ask(kAskEmpty, item->text(0).toStdString())) return;
@@ -280,7 +287,8 @@ void CNoteCataView::EmptyCategoryOf(QTreeWidgetItem* item) {
 bool CNoteCataView::PasteInto(QTreeWidgetItem* item, CNoteCata& category) {
     NoteClipboard& clipboard = AppClipboard();
     if (clipboard.ContentKind() == NoteClipboard::kEmpty) return false;
-    const std::vector<CNoteItem*> held(clipboard.Categories().begin(), clipboard.Categories().end());
+    const std::vector<CNoteItem*> held(clipboard.Categories().begin(),
+                                       clipboard.Categories().end());
     if (MoveChecks::TooDeep(held, category)) {
         m_doc.Messages().ShowMessage(msg::kGenericFailure);
         return false;
@@ -380,7 +388,8 @@ CNoteCataView::EditResult CNoteCataView::FinishLabelEdit(QTreeWidgetItem* item, 
             if (fresh) DeleteTreeItem(item);
             return fresh ? EditResult::Removed : EditResult::Refused;
         }
-        return fresh ? FileNewItem(item, mode, label, cancelled) : RenameObject(object, label, cancelled);
+        return fresh ? FileNewItem(item, mode, label, cancelled)
+                     : RenameObject(object, label, cancelled);
     } catch (...) {
         m_doc.Messages().ShowMessage(msg::kGenericFailure);
         if (fresh && !ObjectOf(item)) DeleteTreeItem(item);
@@ -394,7 +403,8 @@ CNoteCataView::EditResult CNoteCataView::FileNewItem(QTreeWidgetItem* item, Edit
                                                      const QString& label, bool cancelled) {
     CNoteCata* parent = AsCategory(ObjectOf(item->parent()));
     const std::string name = label.toStdString();
-    const bool taken = parent && (mode == kEditNewNote ? parent->HasNote(name) : parent->HasChild(name));
+    const bool taken =
+        parent && (mode == kEditNewNote ? parent->HasNote(name) : parent->HasChild(name));
     if (!parent || ((name.empty() || taken) && cancelled)) {
         // Given up on a name that cannot be filed: no endless reopening.
         DeleteTreeItem(item);
@@ -489,11 +499,14 @@ void CNoteCataView::PlaceObjectItem(CNoteItem& object, std::vector<QTreeWidgetIt
 TreeInsertHooks CNoteCataView::PlacementHooks(std::vector<QTreeWidgetItem*>* touched) {
     TreeInsertHooks hooks;
     hooks.insertNote = [this, touched](CNote& note) { PlaceObjectItem(note, touched); };
-    hooks.insertCategory = [this, touched](CNoteCata& category) { PlaceObjectItem(category, touched); };
+    hooks.insertCategory = [this, touched](CNoteCata& category) {
+        PlaceObjectItem(category, touched);
+    };
     return hooks;
 }
 
-void CNoteCataView::AfterMove(const std::vector<QTreeWidgetItem*>& touched, CNoteItem* keepSelected) {
+void CNoteCataView::AfterMove(const std::vector<QTreeWidgetItem*>& touched,
+                              CNoteItem* keepSelected) {
     QuietSelection quiet(*this);
     std::vector<QTreeWidgetItem*> done;
     for (QTreeWidgetItem* item : touched) {

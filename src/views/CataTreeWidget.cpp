@@ -111,7 +111,9 @@ CataTreeWidget::~CataTreeWidget() {
     }
 }
 
-void CataTreeWidget::SetClock(std::function<std::time_t()> now) { m_items.SetClock(std::move(now)); }
+void CataTreeWidget::SetClock(std::function<std::time_t()> now) {
+    m_items.SetClock(std::move(now));
+}
 
 // --- Items ---------------------------------------------------------------------------
 
@@ -138,7 +140,6 @@ void CataTreeWidget::RebuildTree() {
     setUpdatesEnabled(false);
     try {
         clear();
-        m_items.Clear();
         m_contextItem = m_lastSelected = nullptr;
         m_edit.Drop();
         m_dropMarker.Clear();
@@ -179,14 +180,17 @@ QTreeWidgetItem* CataTreeWidget::InsertNoteItem(QTreeWidgetItem* parent, CNote* 
     if (!parent) parent = currentItem();
     if (!parent) return nullptr;
     QTreeWidgetItem* item = TreeItemIndex::NewObjectItem(parent, note);
-    if (InHierarchy(parent) && IsCategoryImage(StoredImageOf(parent))) m_items.EnterNote(item, note);
+    if (InHierarchy(parent) && IsCategoryImage(StoredImageOf(parent)))
+        m_items.EnterNote(item, note);
     m_items.AddToDateGroups(note, true);
     Renumber(parent);
     m_doc.SetModifiedFlag(true);
     return item;
 }
 
-void CataTreeWidget::InsertCategoryItem(CNoteCata* category) { InsertCategoryItem(nullptr, category); }
+void CataTreeWidget::InsertCategoryItem(CNoteCata* category) {
+    InsertCategoryItem(nullptr, category);
+}
 
 void CataTreeWidget::InsertNoteItem(CNote* note) { InsertNoteItem(nullptr, note); }
 
@@ -196,7 +200,9 @@ QTreeWidgetItem* CataTreeWidget::FindCategoryItem(const CNoteCata* category) con
     return m_items.FindCategory(category);
 }
 
-QTreeWidgetItem* CataTreeWidget::FindNoteItem(const CNote* note) const { return m_items.FindNote(note); }
+QTreeWidgetItem* CataTreeWidget::FindNoteItem(const CNote* note) const {
+    return m_items.FindNote(note);
+}
 
 QTreeWidgetItem* CataTreeWidget::FindObjectItem(CNoteItem* object) const {
     if (CNoteCata* category = AsCategory(object)) return FindCategoryItem(category);
@@ -371,7 +377,8 @@ bool CataTreeWidget::SelectNote(CNoteItem* object, bool notify, bool underSelect
     QTreeWidgetItem* item = nullptr;
     if (underSelection) {
         QTreeWidgetItem* selected = currentItem();
-        item = selected && ObjectOf(selected) == object ? selected : ChildWithObject(selected, object);
+        item =
+            selected && ObjectOf(selected) == object ? selected : ChildWithObject(selected, object);
     } else {
         item = FindObjectItem(object);
     }
@@ -390,7 +397,9 @@ bool CataTreeWidget::SelectChildItem(CNoteItem* object, bool notify) {
     return true;
 }
 
-void CataTreeWidget::SelectObject(CNoteItem* object, bool notify) { SelectNote(object, notify, false); }
+void CataTreeWidget::SelectObject(CNoteItem* object, bool notify) {
+    SelectNote(object, notify, false);
+}
 
 void CataTreeWidget::SelectGroup(int groupCode) {
     if (QTreeWidgetItem* group = GroupItem(groupCode)) ShowItem(group);
@@ -452,7 +461,8 @@ void CataTreeWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdit
         QTreeWidget::closeEditor(editor, hint);
         return;
     }
-    const TreeLabelEdit::Closed closed = m_edit.Close(hint == QAbstractItemDelegate::RevertModelCache);
+    const TreeLabelEdit::Closed closed =
+        m_edit.Close(hint == QAbstractItemDelegate::RevertModelCache);
     QTreeWidget::closeEditor(editor, hint);
     if (closed.item) FinishLabelEdit(closed.item, closed.text, !closed.committed);
 }

@@ -101,7 +101,8 @@ public:
     // does when it closes (cancelled: the item's current label stands).
     EditMode LabelEditMode() const { return static_cast<EditMode>(m_edit.CurrentMode()); }
     bool BeginLabelEdit(QTreeWidgetItem* item);
-    virtual EditResult FinishLabelEdit(QTreeWidgetItem* item, const QString& text, bool cancelled) = 0;
+    virtual EditResult FinishLabelEdit(QTreeWidgetItem* item, const QString& text,
+                                       bool cancelled) = 0;
 
     // Drops the objects of the current drag (AppDragSet()) on target: into a category
     // or the root, or after target under its parent. True when anything moved.

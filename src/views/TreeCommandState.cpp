@@ -74,7 +74,8 @@ bool TreeCommandState::IsMenuEnabled(int id) const {
         case kImportAllLater: return image == kImgQueuedGroup || image == kImgFailedGroup;
         case kImportAllNow: return !wp && (image == kImgFailedGroup || image == kImgScheduledGroup);
         case kImportCancelAll: return image == kImgImportingGroup;
-        case kImportDeleteAll: return !wp && image >= kImgImportingGroup && image <= kImgScheduledGroup;
+        case kImportDeleteAll:
+            return !wp && image >= kImgImportingGroup && image <= kImgScheduledGroup;
         case kNoteReimport: case kNoteEdit: return !wp && IsNote();
         case kNoteBrowse: case kNoteOpenExternal: return IsNote();
         case kNoteShowSource: return image == kImgStoredNote;

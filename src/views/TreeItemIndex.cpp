@@ -147,7 +147,9 @@ QTreeWidgetItem* TreeItemIndex::FindCategory(const CNoteCata* category) const {
     return Lookup(m_categoryItems, category);
 }
 
-QTreeWidgetItem* TreeItemIndex::FindNote(const CNote* note) const { return Lookup(m_noteItems, note); }
+QTreeWidgetItem* TreeItemIndex::FindNote(const CNote* note) const {
+    return Lookup(m_noteItems, note);
+}
 
 QTreeWidgetItem* TreeItemIndex::FindById(std::uint32_t id) const { return Lookup(m_noteIds, id); }
 

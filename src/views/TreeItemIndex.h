@@ -28,9 +28,9 @@ public:
 
     // Forgets every item (the widget has dropped them).
     void Clear();
-    // Builds the root item with everything below root (which may be null), the recent
-    // group with its date groups and the import group with its state groups, and returns
-    // the three top-level items in order.
+    // Forgets every earlier item and builds the root item with everything below root
+    // (which may be null), the recent group with its date groups and the import group with
+    // its state groups; returns the three top-level items in order.
     std::vector<QTreeWidgetItem*> Build(CNoteCata* root);
     // Sorts the groups listed by name: date groups, failed and scheduled imports.
     void SortGroupsByLabel();
