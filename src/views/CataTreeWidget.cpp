@@ -429,9 +429,14 @@ QTreeWidgetItem* CataTreeWidget::CommandItem() const {
 
 // --- Label editor --------------------------------------------------------------------
 
-bool CataTreeWidget::BeginLabelEdit(QTreeWidgetItem* item) {
+// Only categories and notes are named, and nothing of a write-protected notebook.
+bool CataTreeWidget::MayEditLabel(const QTreeWidgetItem* item) const {
     const int image = StoredImageOf(item);
-    if (WriteProtected() || image < kImgCategory || image > kImgStoredNote) return false;
+    return !WriteProtected() && image >= kImgCategory && image <= kImgStoredNote;
+}
+
+bool CataTreeWidget::BeginLabelEdit(QTreeWidgetItem* item) {
+    if (!MayEditLabel(item)) return false;
     m_edit.Begin(item);
     return true;
 }
@@ -440,8 +445,7 @@ bool CataTreeWidget::edit(const QModelIndex& index, EditTrigger trigger, QEvent*
     const bool starts = trigger == AllEditTriggers || (editTriggers() & trigger);
     if (!starts) return QTreeWidget::edit(index, trigger, event);
     QTreeWidgetItem* item = itemFromIndex(index);
-    const int image = StoredImageOf(item);
-    if (WriteProtected() || image < kImgCategory || image > kImgStoredNote) return false;
+    if (!MayEditLabel(item)) return false;
     // A click on the selected item only arms a timer that comes back here.
     if (trigger == SelectedClicked) return QTreeWidget::edit(index, trigger, event);
     if (!BeginLabelEdit(item)) return false;

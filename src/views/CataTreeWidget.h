@@ -182,6 +182,7 @@ protected:
 
 private:
     void OnCurrentItemChanged(QTreeWidgetItem* current);
+    bool MayEditLabel(const QTreeWidgetItem* item) const;
     void UpdateDropMarker(const QPoint& pos);
 
     bool m_quietSelection = false;
