@@ -1,3 +1,4 @@
+#include "views/CommandMenu.h"
 #include "views/CCataListView.h"
 
 #include <QContextMenuEvent>
@@ -65,15 +66,6 @@ bool LiesIn(const CNoteItem* item, const CNoteCata* category) {
     }
     return false;
 }
-
-// The wait cursor for the life of the object.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -529,18 +521,9 @@ bool CCataListView::IsCommandEnabled(int commandId) const {
 }
 
 QMenu* CCataListView::CreateContextMenu(QWidget* parent) {
-    auto* menu = new QMenu(parent);
     const ListCommandState state = CommandState();
-    for (int id : ListCommandState::MenuCommands()) {
-        if (id == 0) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(UiText(id));
-        action->setData(id);
-        action->setEnabled(state.IsMenuEntryEnabled(id));
-    }
-    return menu;
+    return MakeCommandMenu(parent, ListCommandState::MenuCommands(),
+                           [&state](int id) { return state.IsMenuEntryEnabled(id); });
 }
 
 // ---- In-place editing

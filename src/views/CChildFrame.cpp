@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 
 #include "content/FolderExport.h"
 #include "content/ImportQueue.h"
@@ -31,6 +32,7 @@
 #include "views/CNoteCataView.h"
 #include "views/CSearchForm.h"
 #include "views/CTabView.h"
+#include "views/CommandMenu.h"
 #include "views/CommandIds.h"
 #include "views/NotebookPropertiesDialog.h"
 #include "views/NoteClipboard.h"
@@ -371,7 +373,7 @@ void CChildFrame::ExportSelectionToFolder(const std::vector<CNoteItem*>& objects
     if (objects.empty()) return;
     QString folder = QFileDialog::getExistingDirectory(this, UiText(kTextExportFolder), QDir::homePath());
     if (folder.isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<WaitCursor> wait(std::in_place);
     std::string base = folder.toStdString();
     std::string error;
     bool ok = true;
@@ -396,7 +398,7 @@ void CChildFrame::ExportSelectionToFolder(const std::vector<CNoteItem*>& objects
             }
         }
     }
-    QApplication::restoreOverrideCursor();
+    wait.reset();
     if (!ok) {
         QMessageBox::warning(this, QApplication::applicationDisplayName(),
                              UiText(msg::kGenericFailure) + "\n" + QString::fromStdString(error));

@@ -1,3 +1,4 @@
+#include "views/CommandMenu.h"
 #include "views/CNoteCataView.h"
 
 #include <QMenu>
@@ -353,16 +354,12 @@ bool CNoteCataView::RunImportCommand(int id, QTreeWidgetItem* item) {
 }
 
 QMenu* CNoteCataView::CreateContextMenu(QTreeWidgetItem* item, QWidget* parent) {
-    auto* menu = new QMenu(parent);
+    QMenu* menu = MakeCommandMenu(parent, TreeCommandState::MenuLayout(),
+                                  [this, item](int id) { return IsMenuCommandEnabled(id, item); });
     const QPersistentModelIndex target(indexFromItem(item));
-    for (int id : TreeCommandState::MenuLayout()) {
-        if (id == 0) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(UiText(id));
-        action->setData(id);
-        action->setEnabled(IsMenuCommandEnabled(id, item));
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        const int id = action->data().toInt();
         connect(action, &QAction::triggered, this, [this, id, target] {
             m_contextItem = target.isValid() ? itemFromIndex(target) : nullptr;
             Execute(id);

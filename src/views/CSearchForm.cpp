@@ -1,3 +1,4 @@
+#include "views/CommandMenu.h"
 #include "views/CSearchForm.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <memory>
 #include <algorithm>
 #include <exception>
 
@@ -40,14 +42,6 @@ constexpr int kCountFormat = 33057;
 constexpr int kTitleHeader = 33058;
 constexpr int kAskDeleteSelected = 33259;
 constexpr int kCmdTreeOnly = 33001;  // a clipboard command of the tree and list; results ignore it
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Notes in categories before those of their sub-categories, each category's notes in
 // title order: the order the results are listed in.
@@ -463,17 +457,13 @@ void CSearchForm::ShowContextMenu(const QPoint& at) {
         kCmdNoteLocate,      0,                    cmd::kItemCopy,       cmd::kItemCut,
         cmd::kItemDelete,    cmd::kItemRename,     0,                    cmd::kNoteReimport,
         cmd::kExportToFolder, 0,                   cmd::kNoteProperties};
-    QMenu menu(this);
-    for (int id : kEntries) {
-        if (id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(UiText(id));
-        action->setEnabled(IsCommandEnabled(id));
+    std::unique_ptr<QMenu> menu(MakeCommandMenu(this, kEntries, [this](int id) { return IsCommandEnabled(id); }));
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        const int id = action->data().toInt();
         connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
     }
-    menu.exec(at);
+    menu->exec(at);
 }
 
 bool CSearchForm::eventFilter(QObject* watched, QEvent* event) {

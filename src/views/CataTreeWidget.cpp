@@ -1,3 +1,4 @@
+#include "views/CommandMenu.h"
 #include "views/CataTreeWidget.h"
 
 #include <QDrag>
@@ -49,15 +50,6 @@ QTreeWidgetItem* ChildWithObject(QTreeWidgetItem* parent, const CNoteItem* objec
 bool CarriesTreeObjects(const QDropEvent* event) {
     return event->mimeData()->hasFormat(CataTreeWidget::kDragMimeType) && AppDragSet().dragging;
 }
-
-// Keeps the wait cursor up while the tree is built, also when building fails.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -152,6 +144,9 @@ void CataTreeWidget::RebuildTree() {
         m_items.SortGroupsByLabel();
         m_items.Root()->setExpanded(true);
     } catch (...) {
+        // Nothing half-built may stay reachable through the index.
+        clear();
+        m_items.Clear();
         setUpdatesEnabled(true);
         m_doc.Messages().ShowMessage(msg::kGenericFailure);
         return;
