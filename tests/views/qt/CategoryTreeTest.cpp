@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "views/qt/support/ViewTestHome.h"
 #include "content/ImportQueue.h"
 #include "model/CTesselyDoc.h"
 #include "platform/LanguageResources.h"
@@ -131,15 +132,11 @@ class CategoryTreeTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_home;
-    LanguageResources m_language;
+    test::ViewTestHome m_home;
 
 private slots:
     void initTestCase() {
-        QVERIFY(m_home.isValid());
-        qputenv("TESSELY_HOME", m_home.path().toUtf8());
-        QVERIFY(m_language.LoadFile(TESSELY_SOURCE_DIR "/resources/Language/TSLEng.txt"));
-        SetUiLanguage(&m_language);
+        m_home.Set();
     }
 
     void cleanup() {

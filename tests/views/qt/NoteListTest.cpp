@@ -5,6 +5,7 @@
 #include <QtTest>
 #include <ctime>
 
+#include "views/qt/support/ViewTestHome.h"
 #include "model/CTesselyDoc.h"
 #include "platform/LanguageResources.h"
 #include "support/Fakes.h"
@@ -68,10 +69,7 @@ class NoteListTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        QVERIFY(m_home.isValid());
-        qputenv("TESSELY_HOME", m_home.path().toUtf8());
-        QVERIFY(m_language.LoadFile(TESSELY_SOURCE_DIR "/resources/Language/TSLEng.txt"));
-        SetUiLanguage(&m_language);
+        m_home.Set();
     }
 
     void init() {
@@ -574,8 +572,7 @@ private:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    QTemporaryDir m_home;
-    LanguageResources m_language;
+    test::ViewTestHome m_home;
     test::RecordingMessages m_messages;
     FakeTree m_tree;
     test::FakeWindow m_window;

@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <ctime>
 
+#include "views/qt/support/ViewTestHome.h"
 #include "model/CTesselyDoc.h"
 #include "platform/LanguageResources.h"
 #include "views/NotePropertiesDialog.h"
@@ -15,10 +16,7 @@ class NotePropertiesDialogTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        QVERIFY(m_home.isValid());
-        qputenv("TESSELY_HOME", m_home.path().toUtf8());
-        QVERIFY(m_language.LoadFile(TESSELY_SOURCE_DIR "/resources/Language/TSLEng.txt"));
-        SetUiLanguage(&m_language);
+        m_home.Set();
     }
 
     void showsTheNotesFieldsAsPlainText() {
@@ -91,8 +89,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_home;
-    LanguageResources m_language;
+    test::ViewTestHome m_home;
 };
 
 QTEST_MAIN(NotePropertiesDialogTest)

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <deque>
 
+#include "views/qt/support/ViewTestHome.h"
 #include "model/CDocProtected.h"
 #include "support/Fakes.h"
 #include "views/PasswordDialog.h"
@@ -37,10 +38,7 @@ class PasswordDialogTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        QVERIFY(m_home.isValid());
-        qputenv("TESSELY_HOME", m_home.path().toUtf8());
-        QVERIFY(m_language.LoadFile(TESSELY_SOURCE_DIR "/resources/Language/TSLEng.txt"));
-        SetUiLanguage(&m_language);
+        m_home.Set();
     }
 
     void threeWrongPasswordsCloseAsCancelled() {
@@ -135,8 +133,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_home;
-    LanguageResources m_language;
+    test::ViewTestHome m_home;
 };
 
 QTEST_MAIN(PasswordDialogTest)

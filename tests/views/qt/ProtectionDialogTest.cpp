@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "views/qt/support/ViewTestHome.h"
 #include "model/CDocProtected.h"
 #include "model/CTesselyDoc.h"
 #include "support/Fakes.h"
@@ -21,10 +22,7 @@ class ProtectionDialogTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        QVERIFY(m_home.isValid());
-        qputenv("TESSELY_HOME", m_home.path().toUtf8());
-        QVERIFY(m_language.LoadFile(TESSELY_SOURCE_DIR "/resources/Language/TSLEng.txt"));
-        SetUiLanguage(&m_language);
+        m_home.Set();
     }
 
     void setsAPasswordWithWriteProtection() {
@@ -144,8 +142,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_home;
-    LanguageResources m_language;
+    test::ViewTestHome m_home;
 };
 
 QTEST_MAIN(ProtectionDialogTest)

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "views/qt/support/ViewTestHome.h"
 #include "model/CTesselyDoc.h"
 #include "support/Fakes.h"
 #include "views/AppState.h"
@@ -63,10 +64,7 @@ class SearchFormTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        QVERIFY(m_home.isValid());
-        qputenv("TESSELY_HOME", m_home.path().toUtf8());
-        QVERIFY(m_language.LoadFile(TESSELY_SOURCE_DIR "/resources/Language/TSLEng.txt"));
-        SetUiLanguage(&m_language);
+        m_home.Set();
     }
 
     void init() {
@@ -287,8 +285,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_home;
-    LanguageResources m_language;
+    test::ViewTestHome m_home;
     test::RecordingMessages m_messages;
     test::FakeWindow m_window;
     FakeTree m_tree;
