@@ -36,21 +36,15 @@ namespace {
 constexpr int kMaxRecentFiles = 6;
 constexpr int kTextImportTitle = 33024;
 
-// Commands whose label the language file may lack: a plain English fallback.
-QString CommandLabel(int id) {
-    QString text = UiText(id);
-    if (!text.isEmpty()) return text;
-    switch (id) {
-        case CMainFrame::kNewNotebook: return QStringLiteral("&New Notebook");
-        case CMainFrame::kOpenNotebook: return QStringLiteral("&Open Notebook...");
-        case CMainFrame::kCloseNotebook: return QStringLiteral("&Close Notebook");
-        case CMainFrame::kSaveNotebook: return QStringLiteral("&Save Notebook");
-        case CMainFrame::kSaveNotebookAs: return QStringLiteral("Save Notebook &As...");
-        case CMainFrame::kAbout: return QStringLiteral("&About Tessely");
-        case CMainFrame::kExit: return QStringLiteral("E&xit");
-        default: return QString::number(id);
-    }
-}
+constexpr int kTextFileMenu = 120;
+constexpr int kTextEditMenu = 121;
+constexpr int kTextNoteMenu = 122;
+constexpr int kTextImportMenu = 123;
+constexpr int kTextGoMenu = 124;
+constexpr int kTextHelpMenu = 125;
+constexpr int kTextRecentMenu = 126;
+constexpr int kTextToolbar = 127;
+constexpr int kTextImportPrompt = 128;
 
 }  // namespace
 
@@ -95,7 +89,7 @@ CMainFrame::~CMainFrame() {
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QKeySequence& keys) {
-    auto* action = menu->addAction(CommandLabel(id));
+    auto* action = menu->addAction(UiText(id));
     action->setData(id);
     if (!keys.isEmpty()) action->setShortcut(keys);
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -112,10 +106,10 @@ QAction* CMainFrame::ActionFor(int id) const {
 
 void CMainFrame::BuildMenus() {
     using namespace cmd;
-    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QMenu* file = menuBar()->addMenu(UiText(kTextFileMenu));
     AddCommand(file, kNewNotebook, QKeySequence::New);
     AddCommand(file, kOpenNotebook, QKeySequence::Open);
-    m_recentMenu = file->addMenu(tr("Recent Notebooks"));
+    m_recentMenu = file->addMenu(UiText(kTextRecentMenu));
     AddCommand(file, kSaveNotebook, QKeySequence::Save);
     AddCommand(file, kSaveNotebookAs, QKeySequence::SaveAs);
     AddCommand(file, kCloseNotebook, QKeySequence(Qt::CTRL | Qt::Key_W));
@@ -126,14 +120,14 @@ void CMainFrame::BuildMenus() {
     file->addSeparator();
     AddCommand(file, kExit, QKeySequence::Quit);
 
-    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    QMenu* edit = menuBar()->addMenu(UiText(kTextEditMenu));
     AddCommand(edit, kItemCut, QKeySequence::Cut);
     AddCommand(edit, kItemCopy, QKeySequence::Copy);
     AddCommand(edit, kItemPaste, QKeySequence::Paste);
     AddCommand(edit, kItemDelete);
     AddCommand(edit, kItemRename, QKeySequence(Qt::Key_F2));
 
-    QMenu* note = menuBar()->addMenu(tr("&Note"));
+    QMenu* note = menuBar()->addMenu(UiText(kTextNoteMenu));
     AddCommand(note, kCataNew);
     AddCommand(note, kNoteNew, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     AddCommand(note, kNoteImport, QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -150,21 +144,21 @@ void CMainFrame::BuildMenus() {
     AddCommand(note, kCataEmpty);
     AddCommand(note, kCataResort);
 
-    QMenu* imports = menuBar()->addMenu(tr("&Import"));
+    QMenu* imports = menuBar()->addMenu(UiText(kTextImportMenu));
     for (int id = kImportLater; id <= kImportDeleteAll; ++id) AddCommand(imports, id);
     imports->addSeparator();
     AddCommand(imports, kNoteReimport);
 
-    QMenu* go = menuBar()->addMenu(tr("&Go"));
+    QMenu* go = menuBar()->addMenu(UiText(kTextGoMenu));
     AddCommand(go, kGoBack, QKeySequence::Back);
     AddCommand(go, kGoForward, QKeySequence::Forward);
     AddCommand(go, kGoNextNote, QKeySequence(Qt::CTRL | Qt::Key_PageDown));
     AddCommand(go, kGoPrevNote, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
 
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QMenu* help = menuBar()->addMenu(UiText(kTextHelpMenu));
     AddCommand(help, kAbout);
 
-    QToolBar* bar = addToolBar(tr("Main"));
+    QToolBar* bar = addToolBar(UiText(kTextToolbar));
     bar->setObjectName(QStringLiteral("MainToolBar"));
     auto tool = [&](int id, QStyle::StandardPixmap icon) {
         QAction* action = ActionFor(id);
@@ -401,7 +395,7 @@ void CMainFrame::ImportInto(CChildFrame* window) {
     if (!window) return;
     bool ok = false;
     QString text = QInputDialog::getMultiLineText(this, UiText(kTextImportTitle),
-                                                  tr("Web addresses or files, one a line:"), QString(), &ok);
+                                                  UiText(kTextImportPrompt), QString(), &ok);
     if (!ok) return;
     CTesselyDoc& doc = window->Document();
     CNoteCata* category = doc.TargetCategory();

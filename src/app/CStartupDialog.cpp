@@ -8,24 +8,30 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "views/UiText.h"
+
 namespace tessely {
+
+namespace {
+constexpr int kTextTitle = 130;
+constexpr int kTextFirstChoice = 131;  // the four choices in order
+constexpr int kTextOpenLast = 135;
+}  // namespace
 
 CStartupDialog::CStartupDialog(const QStringList& recent, const QStringList& samples, bool firstRun,
                                bool openLast, QWidget* parent)
     : QDialog(parent), m_recent(recent), m_samples(samples) {
-    setWindowTitle(tr("Welcome to Tessely"));
+    setWindowTitle(UiText(kTextTitle));
     auto* layout = new QVBoxLayout(this);
     m_choices = new QButtonGroup(this);
-    const char* labels[] = {"Create a &new notebook", "Open a &recent notebook",
-                            "Open a &sample notebook", "Open &another notebook..."};
     for (int i = 0; i < 4; ++i) {
-        auto* button = new QRadioButton(tr(labels[i]), this);
+        auto* button = new QRadioButton(UiText(kTextFirstChoice + i), this);
         m_choices->addButton(button, i);
         layout->addWidget(button);
     }
     m_list = new QListWidget(this);
     layout->addWidget(m_list);
-    m_openLast = new QCheckBox(tr("Open the &last notebook at start from now on"), this);
+    m_openLast = new QCheckBox(UiText(kTextOpenLast), this);
     m_openLast->setChecked(openLast);
     layout->addWidget(m_openLast);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
