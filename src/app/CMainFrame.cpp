@@ -27,6 +27,7 @@
 #include "views/CNoteCataView.h"
 #include "views/CommandIds.h"
 #include "views/QtPasswordPrompt.h"
+#include "views/TreeImages.h"
 #include "views/UiText.h"
 
 namespace tessely {
@@ -51,7 +52,7 @@ constexpr int kTextImportPrompt = 128;
 CMainFrame::CMainFrame(SettingsStore& settings, QWidget* parent)
     : QMainWindow(parent), m_settings(settings), m_messages(this) {
     setWindowTitle(QStringLiteral("Tessely"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/tessely.png")));
+    setWindowIcon(AppIcon());
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
     m_tabs->setTabsClosable(true);

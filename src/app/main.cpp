@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tessely"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tessely"));
     QApplication::setApplicationVersion(QStringLiteral(TESSELY_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessely"));
 
     tessely::CTesselyApp app;
     if (!app.Startup(QApplication::arguments(), QDir::currentPath())) return app.ExitCode();

@@ -13,11 +13,19 @@ namespace tessely {
 
 namespace {
 constexpr int kImageSize = 16;
+
+void InitImages() {
+    static const bool done = [] {
+        InitTreeImageResources();
+        return true;
+    }();
+    (void)done;
 }
+}  // namespace
 
 const QIcon& TreeImage(int index) {
     static const std::array<QIcon, kImageCount> images = [] {
-        InitTreeImageResources();
+        InitImages();
         std::array<QIcon, kImageCount> icons;
         const QPixmap strip(QStringLiteral(":/images/tree_images.png"));
         for (int i = 0; i < kImageCount; ++i) {
@@ -29,6 +37,11 @@ const QIcon& TreeImage(int index) {
     }();
     static const QIcon none;
     return index >= 0 && index < kImageCount ? images[index] : none;
+}
+
+QIcon AppIcon() {
+    InitImages();
+    return QIcon(QStringLiteral(":/images/tessely.png"));
 }
 
 }  // namespace tessely

@@ -8,5 +8,7 @@ namespace tessely {
 
 // The picture of an image index; an empty icon for an index outside 0-11.
 const QIcon& TreeImage(int index);
+// The application's own icon, for windows.
+QIcon AppIcon();
 
 }  // namespace tessely
