@@ -81,7 +81,8 @@ CChildFrame::CChildFrame(std::unique_ptr<CTesselyDoc> doc, QWidget* parent)
         QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
     });
     m_queue->SetMaxImports(AppOptions().m_maxSimultaneousImports);
-    m_queue->onImportEnded = [this](CNote* note) { NoteStateChanged(note); };
+    // The document reports the state change; a page that arrived may also bring its title.
+    m_queue->onImportEnded = [this](CNote* note) { m_tree->RelabelItems(note); };
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_tabs = new CTabView(m_splitter);
