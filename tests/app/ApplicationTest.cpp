@@ -9,6 +9,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CTesselyApp.h"
+#include "content/ImportQueue.h"
 #include "model/CAppOption.h"
 #include "model/CNote.h"
 #include "model/CNoteCata.h"
@@ -139,6 +140,35 @@ private slots:
         // A deleted note leaves the history.
         QVERIFY(window->Tree().DeleteNote(notes[0], false));
         QVERIFY(window->BackList().empty());
+        app.Shutdown();
+    }
+
+    void anImportEndsInTheWindow() {
+        CTesselyApp app;
+        QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+        CChildFrame* window = app.MainFrame()->ActiveWindow();
+        QFile page(m_home->filePath("page.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Captured</title></head><body><img src=\"dot.svg\"></body></html>");
+        page.close();
+        QFile picture(m_home->filePath("dot.svg"));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        picture.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>");
+        picture.close();
+
+        CImportRequest request;
+        request.location = page.fileName().toStdString();
+        request.sourceType = kSourceLocalFile;
+        CNote* note = window->Queue()->NoteFromRequest(request, *window->Document().Root());
+        QVERIFY(note);
+        window->Tree().InsertNoteItem(note);
+        // The download thread reports back through the window's event queue.
+        QTRY_COMPARE_WITH_TIMEOUT(note->GetImportState(), CNote::kNormal, 30000);
+        QTRY_VERIFY(window->Document().ImportList().empty());
+        QCOMPARE(note->m_attachments.size(), std::size_t(1));
+        QVERIFY(window->SelectNoteById(note->m_id));
+        QCOMPARE(window->CurrentNote(), note);
+        QVERIFY(window->Document().IsModified());
         app.Shutdown();
     }
 
