@@ -146,31 +146,29 @@ void CChildFrame::CommitCurrentNote() {
     // Pages are changed only in the editor, which stores its text itself.
 }
 
-void CChildFrame::ShowCategoryList(CNoteCata* category) {
-    if (!m_list || !m_browser) return;  // still being built
-    if (m_current && m_current->GetImportState() != CNote::kBeingDeleted) CommitCurrentNote();
+bool CChildFrame::SwitchToList() {
+    if (!m_list || !m_browser) return false;  // still being built
+    CommitCurrentNote();
     m_current = nullptr;
     m_sourceMode = false;
     m_right->setCurrentWidget(m_list);
     m_doc->SetListView(m_list);
-    m_list->ShowCategory(category);
+    return true;
+}
+
+void CChildFrame::ShowCategoryList(CNoteCata* category) {
+    if (SwitchToList()) m_list->ShowCategory(category);
 }
 
 void CChildFrame::ShowGroupList(int groupCode) {
-    if (!m_list || !m_browser) return;  // still being built
-    if (m_current && m_current->GetImportState() != CNote::kBeingDeleted) CommitCurrentNote();
-    m_current = nullptr;
-    m_sourceMode = false;
-    m_right->setCurrentWidget(m_list);
-    m_doc->SetListView(m_list);
-    m_list->ShowGroup(groupCode);
+    if (SwitchToList()) m_list->ShowGroup(groupCode);
 }
 
 void CChildFrame::ShowNote(CNote* note, bool isNew, int mode, bool source) {
     if (!m_list || !m_browser) return;  // still being built
     (void)isNew;
     (void)mode;  // Every note is shown in the browser until the editor arrives.
-    if (m_current && m_current->GetImportState() != CNote::kBeingDeleted) CommitCurrentNote();
+    CommitCurrentNote();
 
     bool backTop = note && !m_back.empty() && m_back.back() == note;
     bool forwardTop = note && !m_forward.empty() && m_forward.back() == note;

@@ -97,6 +97,8 @@ private:
     Target ActiveTarget() const;
     bool RouteToView(int commandId, bool execute, bool* enabled) const;
     void ShowBrowser();
+    // Shows the note list in the right pane; false while the window is being built.
+    bool SwitchToList();
     void GoBack();
     void GoForward();
     void SaveCurrentNoteAs();
