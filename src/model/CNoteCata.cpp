@@ -1,5 +1,7 @@
 #include "model/CNoteCata.h"
 
+#include <algorithm>
+
 #include "model/ArchiveReader.h"
 #include "model/ArchiveWriter.h"
 #include "model/CTesselyDoc.h"
@@ -54,6 +56,13 @@ void CNoteCata::AdoptChild(std::unique_ptr<CNoteCata>& child, const std::string&
     slot = std::move(child);
 }
 
+std::int32_t CNoteCata::NextPosition() const {
+    std::int32_t next = 0;
+    for (const auto& [name, child] : m_children) next = std::max(next, child->m_position + 1);
+    for (const auto& [title, note] : m_notes) next = std::max(next, note->m_position + 1);
+    return next;
+}
+
 CNote* CNoteCata::NewNote(const std::string& title) {
     if (HasNote(title)) {
         Tell(msg::kNameTaken);
@@ -63,6 +72,7 @@ CNote* CNoteCata::NewNote(const std::string& title) {
     note->SetDocument(Document());
     note->m_storage = CNote::kStored;
     note->m_sourceType = 3;
+    note->m_position = NextPosition();
     if (Document()) note->m_id = Document()->NewNoteId();
     CNote* raw = note.get();
     AdoptNote(note, title);
@@ -76,6 +86,7 @@ CNoteCata* CNoteCata::NewChild(const std::string& name) {
     }
     auto child = std::make_unique<CNoteCata>();
     child->SetDocument(Document());
+    child->m_position = NextPosition();
     CNoteCata* raw = child.get();
     AdoptChild(child, name);
     return raw;

@@ -39,6 +39,8 @@ public:
     std::unique_ptr<CNote> DetachNote(const std::string& title);
     std::unique_ptr<CNoteCata> DetachChild(const std::string& name);
     std::string UniqueTitle(const std::string& title) const;
+    // The position after every sub-category and note: where a new object goes.
+    std::int32_t NextPosition() const;
     std::string UniqueChildName(const std::string& name) const;
 
     bool Rename(const std::string& newName);

@@ -35,6 +35,19 @@ TEST_F(NotebookObjects, NewNoteDefaultsAndIds) {
     EXPECT_NE(root.NewChild("a"), nullptr);
 }
 
+TEST_F(NotebookObjects, NewObjectsGoAfterTheirSiblings) {
+    // Names sort the other way round: the order shown must follow creation, not names.
+    CNote* z = root.NewNote("z");
+    CNoteCata* y = root.NewChild("y");
+    CNote* a = root.NewNote("a");
+    ASSERT_TRUE(z && y && a);
+    EXPECT_LT(z->m_position, y->m_position);
+    EXPECT_LT(y->m_position, a->m_position);
+    z->m_position = 40;
+    EXPECT_EQ(root.NewNote("b")->m_position, 41);
+    EXPECT_EQ(y->NewNote("inside")->m_position, 0);
+}
+
 TEST_F(NotebookObjects, UniqueNames) {
     root.NewNote("Page");
     root.NewNote("Page-1");
