@@ -16,7 +16,6 @@
 #include <QToolBar>
 
 #include "content/ImportQueue.h"
-#include "content/NoteImporter.h"
 #include "model/CAppOption.h"
 #include "model/CNote.h"
 #include "model/CTesselyDoc.h"
@@ -398,18 +397,19 @@ void CMainFrame::ImportInto(CChildFrame* window) {
     QString text = QInputDialog::getMultiLineText(this, UiText(kTextImportTitle),
                                                   UiText(kTextImportPrompt), QString(), &ok);
     if (!ok) return;
-    CTesselyDoc& doc = window->Document();
-    CNoteCata* category = doc.TargetCategory();
+    QStringList locations;
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        std::string location = line.trimmed().toStdString();
-        if (location.empty()) continue;
-        CImportRequest request;
-        bool local = IsLocalLocation(location);
-        request.location = local ? LocalFilePath(location) : location;
-        request.sourceType = local ? kSourceLocalFile : kSourceWebPage;
-        if (CNote* note = window->Queue()->NoteFromRequest(request, *category)) {
-            window->Tree().InsertNoteItem(note);
-        }
+        if (!line.trimmed().isEmpty()) locations << line.trimmed();
+    }
+    ImportLocations(*window, locations, {});
+}
+
+void CMainFrame::ImportLocations(CChildFrame& window, const QStringList& locations, const QString& title) {
+    CNoteCata* category = window.Document().TargetCategory();
+    for (const QString& location : locations) {
+        CImportRequest request = CImportRequest::ForLocation(location.toStdString());
+        request.title = title.toStdString();
+        if (CNote* note = window.Queue()->NoteFromRequest(request, *category)) window.Tree().InsertNoteItem(note);
     }
 }
 
@@ -428,20 +428,9 @@ void CMainFrame::HandleInstanceMessage(const InstanceMessage& message) {
             if (!window || window->Document().Protection().IsWriteProtected()) break;
             QStringList locations = message.paths;
             if (!message.url.isEmpty()) locations << message.url;
-            CNoteCata* category = window->Document().TargetCategory();
-            for (const QString& location : locations) {
-                CImportRequest request;
-                std::string where = location.toStdString();
-                bool local = IsLocalLocation(where);
-                request.location = local ? LocalFilePath(where) : where;
-                request.sourceType = local ? kSourceLocalFile : kSourceWebPage;
-                if (message.kind != InstanceMessage::Kind::AddNotesFromFiles && message.type != 3) {
-                    request.title = message.title.toStdString();
-                }
-                if (CNote* note = window->Queue()->NoteFromRequest(request, *category)) {
-                    window->Tree().InsertNoteItem(note);
-                }
-            }
+            // Files are named after themselves; type 3 carries HTML in its title.
+            bool captioned = message.kind != InstanceMessage::Kind::AddNotesFromFiles && message.type != 3;
+            ImportLocations(*window, locations, captioned ? message.title : QString());
             break;
         }
         case InstanceMessage::Kind::StartImport: break;

@@ -75,6 +75,9 @@ private:
     void AddRecentFile(const QString& path);
     void UpdateRecentMenu();
     void ImportInto(CChildFrame* window);
+    // Files web addresses or local files as notes of the window's current category,
+    // with title as their title (empty: their own).
+    void ImportLocations(CChildFrame& window, const QStringList& locations, const QString& title);
     void UpdateWindowTitle();
 
     SettingsStore& m_settings;

@@ -94,10 +94,7 @@ int CmdImport(const CliArgs& args) {
     bool link = args.Option("link").has_value();
     for (std::size_t i = 1; i < args.positional.size(); ++i) {
         const std::string& location = args.positional[i];
-        CImportRequest request;
-        bool local = IsLocalLocation(location);
-        request.location = local ? LocalFilePath(location) : location;
-        request.sourceType = local ? kSourceLocalFile : kSourceWebPage;
+        CImportRequest request = CImportRequest::ForLocation(location);
         request.storage = link ? CNote::kLink : CNote::kStored;
         CNote* note = location.empty() ? nullptr : queue.NoteFromRequest(request, *category);
         if (!note) ++finished;

@@ -81,6 +81,14 @@ void ImportQueue::SetState(CNote* note, int state) {
     m_doc.RefreshNote(note);
 }
 
+CImportRequest CImportRequest::ForLocation(const std::string& location) {
+    CImportRequest request;
+    bool local = IsLocalLocation(location);
+    request.location = local ? LocalFilePath(location) : location;
+    request.sourceType = local ? kSourceLocalFile : kSourceWebPage;
+    return request;
+}
+
 CNote* ImportQueue::NoteFromRequest(const CImportRequest& request, CNoteCata& category) {
     std::error_code ec;
     if (request.sourceType == kSourceLocalFile &&

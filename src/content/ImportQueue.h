@@ -25,6 +25,9 @@ struct CImportRequest {
     std::int32_t storage = 2;  // 2 stored in the notebook, 1 only a link
     bool importNow = true;     // false: scheduled for later
     bool connectionFlag = true;
+
+    // A request for a web address or a local file (a path or a "file:" address).
+    static CImportRequest ForLocation(const std::string& location);
 };
 
 class ImportQueue {
