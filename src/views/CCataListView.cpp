@@ -29,6 +29,7 @@
 #include "views/ObjectMoves.h"
 #include "views/TreeImages.h"
 #include "views/TreeItemKinds.h"
+#include "views/TreeObjects.h"
 #include "views/UiText.h"
 
 namespace tessely {
@@ -45,16 +46,11 @@ constexpr int kStatusSelected = 33249;
 constexpr int kStatusDragging = 33251;
 constexpr int kAskDeleteSelection = 33259;
 
-bool IsNote(const CNoteItem* object) { return object && object->GetKind() == CNoteItem::kNote; }
-bool IsCategory(const CNoteItem* object) {
-    return object && object->GetKind() == CNoteItem::kCategory;
-}
-
 // The notes of rows, in row order.
 std::vector<CNote*> NotesOf(const QList<QTreeWidgetItem*>& rows) {
     std::vector<CNote*> notes;
     for (QTreeWidgetItem* row : rows) {
-        if (IsNote(ListRow::Object(row))) notes.push_back(static_cast<CNote*>(ListRow::Object(row)));
+        if (CNote* note = AsNote(ListRow::Object(row))) notes.push_back(note);
     }
     return notes;
 }
@@ -260,7 +256,7 @@ CCataListView::Selection CCataListView::Selected() const {
         QTreeWidgetItem* row = selection.rows.front();
         selection.image = ListRow::Image(row);
         CNoteItem* object = ListRow::Object(row);
-        if (IsNote(object)) selection.note = static_cast<CNote*>(object);
+        selection.note = AsNote(object);
     }
     return selection;
 }
@@ -269,7 +265,7 @@ CCataListView::Selection CCataListView::Selected() const {
 
 void CCataListView::BeforeDelete(const CNoteItem* item) {
     if (!item) return;
-    if (IsCategory(item)) {
+    if (item->GetKind() == CNoteItem::kCategory) {
         const auto* category = static_cast<const CNoteCata*>(item);
         if (m_category && (m_category == category || LiesIn(m_category, category))) {
             ClearRows();
@@ -441,9 +437,9 @@ void CCataListView::DeleteSelection() {
     for (CNoteItem* object : objects) {
         // An object whose row went with an earlier deletion is gone already.
         if (!FindRow(object)) continue;
-        const bool deleted = IsCategory(object)
-                                 ? m_tree.DeleteCategory(static_cast<CNoteCata*>(object), false)
-                                 : m_tree.DeleteNote(static_cast<CNote*>(object), false);
+        CNoteCata* category = AsCategory(object);
+        const bool deleted = category ? m_tree.DeleteCategory(category, false)
+                                      : m_tree.DeleteNote(static_cast<CNote*>(object), false);
         if (deleted) RemoveRow(object);
     }
 }
@@ -463,8 +459,8 @@ void CCataListView::Paste() {
     if (selection.One()) {
         // Into the selected category row; the shown rows stay as they are.
         CNoteItem* object = ListRow::Object(selection.rows.front());
-        if (!IsCategory(object)) return;
-        target = static_cast<CNoteCata*>(object);
+        target = AsCategory(object);
+        if (!target) return;
     } else {
         target = m_category;
         addRows = true;
@@ -777,7 +773,7 @@ bool CCataListView::DropAllowedOn(const QTreeWidgetItem* row, const QMimeData* m
     for (const CNoteItem* object : drag.objects) {
         if (!object || object->Document() != &m_doc) return false;
     }
-    return row && ListRow::Image(row) == kImgCategory && IsCategory(ListRow::Object(row));
+    return row && ListRow::Image(row) == kImgCategory && AsCategory(ListRow::Object(row)) != nullptr;
 }
 
 void CCataListView::SetDropHighlight(QTreeWidgetItem* row) {
