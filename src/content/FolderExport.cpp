@@ -10,6 +10,7 @@
 
 #include "content/FileNames.h"
 #include "content/NoteFiles.h"
+#include "model/CNote.h"
 #include "model/CNoteCata.h"
 
 namespace fs = std::filesystem;
@@ -80,44 +81,74 @@ bool MakeFolder(const std::string& path, std::string& error) {
     return true;
 }
 
+void ExportInto(const CNoteCata& category, const std::string& folder, ErrorList& errors);
+
+// Writes a note into folder under a name no other thing of this run has there.
+void ExportNote(CNote& note, const std::string& folder, FolderNames& names, ErrorList& errors) {
+    std::string stem = SafeFileName(CleanExportName(note.Title()), "note", kMaxStemBytes);
+    std::string ext = SafeFileName(note.m_strExt, "dat", kMaxExtBytes);
+    bool withFolder = MakesResourceFolder(note.m_strExt);
+    std::string file;
+    std::string resources;
+    for (unsigned n = 1;; ++n) {
+        file = Numbered(stem, n) + "." + ext;
+        // Named as the note writer names it, so a clash with it is seen here.
+        resources = withFolder ? SafeFileName(PathStem(file) + ".files") : std::string();
+        if (names.Free(file) && (resources.empty() || names.Free(resources))) break;
+    }
+    names.Take(file);
+    if (!resources.empty()) names.Take(resources);
+    std::string target = folder + "/" + file;
+    std::string error;
+    if (!SaveNoteToFile(note, nullptr, target, true, &error)) {
+        errors.Add(error.empty() ? target + ": cannot be written" : error);
+    }
+}
+
+// Writes a category into its own sub-folder of folder.
+void ExportCategory(const CNoteCata& category, const std::string& folder, FolderNames& names,
+                    ErrorList& errors) {
+    std::string stem = SafeFileName(CleanExportName(category.Name()), "category", kMaxStemBytes);
+    std::string sub;
+    for (unsigned n = 1;; ++n) {
+        sub = Numbered(stem, n);
+        if (names.Free(sub)) break;
+    }
+    names.Take(sub);
+    std::string path = folder + "/" + sub;
+    std::string error;
+    if (!MakeFolder(path, error)) {
+        errors.Add(error);
+        return;
+    }
+    ExportInto(category, path, errors);
+}
+
 void ExportInto(const CNoteCata& category, const std::string& folder, ErrorList& errors) {
     FolderNames names;
-    for (const auto& [title, note] : category.Notes()) {
-        std::string stem = SafeFileName(CleanExportName(title), "note", kMaxStemBytes);
-        std::string ext = SafeFileName(note->m_strExt, "dat", kMaxExtBytes);
-        bool withFolder = MakesResourceFolder(note->m_strExt);
-        std::string file;
-        std::string resources;
-        for (unsigned n = 1;; ++n) {
-            file = Numbered(stem, n) + "." + ext;
-            // Named as the note writer names it, so a clash with it is seen here.
-            resources = withFolder ? SafeFileName(PathStem(file) + ".files") : std::string();
-            if (names.Free(file) && (resources.empty() || names.Free(resources))) break;
-        }
-        names.Take(file);
-        if (!resources.empty()) names.Take(resources);
-        std::string target = folder + "/" + file;
-        std::string error;
-        if (!SaveNoteToFile(*note, nullptr, target, true, &error)) {
-            errors.Add(error.empty() ? target + ": cannot be written" : error);
-        }
+    for (const auto& [title, note] : category.Notes()) ExportNote(*note, folder, names, errors);
+    for (const auto& [name, child] : category.Children()) ExportCategory(*child, folder, names, errors);
+}
+
+// Makes the folder the user chose, runs write and reports what failed.
+template <typename Write>
+bool ExportRun(const std::string& folder, std::string* error, Write write) {
+    std::error_code ec;
+    // The target folder is the user's choice: a link to a folder is fine here.
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) {
+        if (error) *error = folder + ": cannot be created";
+        return false;
     }
-    for (const auto& [name, child] : category.Children()) {
-        std::string stem = SafeFileName(CleanExportName(name), "category", kMaxStemBytes);
-        std::string sub;
-        for (unsigned n = 1;; ++n) {
-            sub = Numbered(stem, n);
-            if (names.Free(sub)) break;
-        }
-        names.Take(sub);
-        std::string path = folder + "/" + sub;
-        std::string error;
-        if (!MakeFolder(path, error)) {
-            errors.Add(error);
-            continue;
-        }
-        ExportInto(*child, path, errors);
+    ErrorList errors;
+    try {
+        write(errors);
+    } catch (const std::exception& e) {
+        errors.Add(folder + ": " + e.what());
     }
+    if (errors.Empty()) return true;
+    if (error) *error = errors.Text();
+    return false;
 }
 
 }  // namespace
@@ -131,22 +162,24 @@ std::string CleanExportName(std::string_view name) {
 }
 
 bool ExportToFolder(const CNoteCata& category, const std::string& folder, std::string* error) {
-    std::error_code ec;
-    // The target folder is the user's choice: a link to a folder is fine here.
-    fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) {
-        if (error) *error = folder + ": cannot be created";
-        return false;
+    return ExportRun(folder, error, [&](ErrorList& errors) { ExportInto(category, folder, errors); });
+}
+
+bool ExportSelection(const std::vector<CNoteItem*>& objects, const std::string& folder,
+                     std::string* error) {
+    if (objects.size() == 1 && objects[0]->GetKind() == CNoteItem::kCategory) {
+        return ExportToFolder(*static_cast<const CNoteCata*>(objects[0]), folder, error);
     }
-    ErrorList errors;
-    try {
-        ExportInto(category, folder, errors);
-    } catch (const std::exception& e) {
-        errors.Add(folder + ": " + e.what());
-    }
-    if (errors.Empty()) return true;
-    if (error) *error = errors.Text();
-    return false;
+    return ExportRun(folder, error, [&](ErrorList& errors) {
+        FolderNames names;
+        for (CNoteItem* object : objects) {
+            if (object->GetKind() == CNoteItem::kNote) {
+                ExportNote(*static_cast<CNote*>(object), folder, names, errors);
+            } else if (object->GetKind() == CNoteItem::kCategory) {
+                ExportCategory(*static_cast<const CNoteCata*>(object), folder, names, errors);
+            }
+        }
+    });
 }
 
 }  // namespace tessely

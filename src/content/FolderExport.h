@@ -3,10 +3,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessely {
 
 class CNoteCata;
+class CNoteItem;
 
 // A title or category name as a file name: the characters \ / : ? " < > | become
 // blanks, so names read the same on every system the export may be copied to.
@@ -21,5 +23,11 @@ std::string CleanExportName(std::string_view name);
 // are replaced, as a save would. A folder entry that is a link or not a folder is not
 // followed. Goes on after a failed write; false with error naming what failed.
 bool ExportToFolder(const CNoteCata& category, const std::string& folder, std::string* error);
+
+// Writes chosen notes and categories into folder, with the names and rules above: one
+// category alone fills folder itself; otherwise each note becomes a file of folder and
+// each category a sub-folder of its own.
+bool ExportSelection(const std::vector<CNoteItem*>& objects, const std::string& folder,
+                     std::string* error);
 
 }  // namespace tessely

@@ -12,7 +12,6 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <algorithm>
-#include <optional>
 
 #include "content/FolderExport.h"
 #include "content/ImportQueue.h"
@@ -52,15 +51,6 @@ constexpr int kMsgAskOpenExternally = 33263;
 constexpr int kTextTreeTab = 33015;
 constexpr int kTextSearchTab = 33016;
 constexpr int kTextExportFolder = 33250;
-
-// The note title as a file name: the characters file systems and shells trip on become blanks.
-QString DefaultFileName(const CNote& note) {
-    QString name = QString::fromStdString(note.Title());
-    for (QChar& c : name) {
-        if (QStringLiteral("\\/:?\"<>|").contains(c)) c = QLatin1Char(' ');
-    }
-    return name;
-}
 
 ImportEnvironment SnapshotEnvironment() {
     const CAppOption& options = AppOptions();
@@ -372,32 +362,12 @@ void CChildFrame::ExportSelectionToFolder(const std::vector<CNoteItem*>& objects
     if (objects.empty()) return;
     QString folder = QFileDialog::getExistingDirectory(this, UiText(kTextExportFolder), QDir::homePath());
     if (folder.isEmpty()) return;
-    std::optional<WaitCursor> wait(std::in_place);
-    std::string base = folder.toStdString();
     std::string error;
-    bool ok = true;
-    auto exportNote = [&](CNote& note) {
-        std::string target = base + "/" + CleanExportName(note.Title()) + "." + note.m_strExt;
-        ok = SaveNoteToFile(note, &AppWorkingArea(), target, true, &error) && ok;
-    };
-    if (objects.size() == 1 && objects[0]->GetKind() == CNoteItem::kCategory) {
-        ok = ExportToFolder(*static_cast<CNoteCata*>(objects[0]), base, &error);
-    } else {
-        for (CNoteItem* object : objects) {
-            if (object->GetKind() == CNoteItem::kCategory) {
-                auto* category = static_cast<CNoteCata*>(object);
-                std::string sub = base + "/" + CleanExportName(category->Name());
-                if (!QDir().mkpath(QString::fromStdString(sub))) {
-                    ok = false;
-                    continue;
-                }
-                ok = ExportToFolder(*category, sub, &error) && ok;
-            } else if (object->GetKind() == CNoteItem::kNote) {
-                exportNote(*static_cast<CNote*>(object));
-            }
-        }
+    bool ok;
+    {
+        WaitCursor wait;
+        ok = ExportSelection(objects, folder.toStdString(), &error);
     }
-    wait.reset();
     if (!ok) {
         QMessageBox::warning(this, QApplication::applicationDisplayName(),
                              UiText(msg::kGenericFailure) + "\n" + QString::fromStdString(error));
@@ -408,7 +378,7 @@ void CChildFrame::SaveCurrentNoteAs() {
     if (!m_current) return;
     CommitCurrentNote();
     QString ext = QString::fromStdString(m_current->m_strExt);
-    QString path = QFileDialog::getSaveFileName(this, QString(), QDir::home().filePath(DefaultFileName(*m_current)),
+    QString path = QFileDialog::getSaveFileName(this, QString(), QDir::home().filePath(QString::fromStdString(CleanExportName(m_current->Title()))),
                                                 QStringLiteral("(*.%1)").arg(ext));
     if (path.isEmpty()) return;
     if (!ext.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += "." + ext;

@@ -126,6 +126,33 @@ TEST_F(FolderExport, HostileAndClashingNamesStayInsideAndOverwriteNothing) {
     EXPECT_EQ(Tree(dir.File("out")).size(), expected.size() + 1);
 }
 
+TEST_F(FolderExport, ASelectionGivesEachCategoryItsOwnFolderAndStaysInside) {
+    CNoteCata* root = doc.Root();
+    CNoteCata* up = root->NewChild("..");
+    Note(up, "inner", "txt", "in");
+    CNoteCata* plain = root->NewChild("Plain");
+    Note(plain, "p", "txt", "p");
+    CNote* loose = Note(root, "Plain", "txt", "a note named like the category");
+
+    std::string target = dir.File("out/target");
+    std::string error;
+    ASSERT_TRUE(ExportSelection({up, plain, loose}, target, &error)) << error;
+    std::map<std::string, std::string> expected = {
+        {"category", "<dir>"},
+        {"category/inner.txt", "in"},
+        {"Plain", "<dir>"},
+        {"Plain/p.txt", "p"},
+        {"Plain.txt", "a note named like the category"},
+    };
+    EXPECT_EQ(Tree(target), expected);
+    EXPECT_EQ(Tree(dir.File("out")).size(), expected.size() + 1);
+
+    // One category alone fills the chosen folder itself.
+    std::string single = dir.File("single");
+    ASSERT_TRUE(ExportSelection({plain}, single, &error)) << error;
+    EXPECT_EQ(Tree(single), (std::map<std::string, std::string>{{"p.txt", "p"}}));
+}
+
 TEST_F(FolderExport, LongTitlesAreCutButKeepApart) {
     std::string common;
     for (int i = 0; i < 150; ++i) common += "\xC3\xA9";  // 300 bytes of "é"
