@@ -85,9 +85,7 @@ int CmdCapture(const CliArgs& args) {
         CAppOption options;
         options.Load(ResourcePaths::DataFolder());
         Progress progress(location);
-        ImportEnvironment env;
-        env.download = DownloadSettings::FromOptions(options);
-        env.capture.captureResources = options.m_connection.m_captureResources;
+        ImportEnvironment env = ImportEnvironment::FromOptions(options);
         env.capture.progress = [&](std::size_t d, std::size_t t) { progress.Resources(d, t); };
         env.makeSession = [] { return MakeHttpSession(); };
         env.messageText = [&](int id) { return texts.Text(id); };

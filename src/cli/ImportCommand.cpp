@@ -68,9 +68,7 @@ int CmdImport(const CliArgs& args) {
     ImportQueue queue(
         doc,
         [&] {
-            ImportEnvironment env;
-            env.download = DownloadSettings::FromOptions(options);
-            env.capture.captureResources = options.m_connection.m_captureResources;
+            ImportEnvironment env = ImportEnvironment::FromOptions(options);
             env.makeSession = [] { return MakeHttpSession(); };
             env.messageText = [&texts](int id) { return texts.Text(id); };
             return env;

@@ -8,11 +8,19 @@
 #include "content/HtmlText.h"
 #include "content/NoteFiles.h"
 #include "content/Url.h"
+#include "model/CAppOption.h"
 #include "model/CNote.h"
 #include "model/FileUtil.h"
 #include "model/MessageSink.h"
 
 namespace tessely {
+
+ImportEnvironment ImportEnvironment::FromOptions(const CAppOption& options) {
+    ImportEnvironment env;
+    env.download = DownloadSettings::FromOptions(options);
+    env.capture.captureResources = options.m_connection.m_captureResources;
+    return env;
+}
 
 namespace {
 

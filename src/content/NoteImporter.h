@@ -12,6 +12,7 @@
 
 namespace tessely {
 
+class CAppOption;
 class CNote;
 class HttpSession;
 
@@ -22,6 +23,10 @@ struct ImportEnvironment {
     // The text of a message number, for the note's error text.
     std::function<std::string(int)> messageText;
     std::function<void(std::uint64_t received, std::uint64_t total)> downloadProgress;
+
+    // The download and capture settings of the options; the caller adds the session
+    // maker, the texts and any progress reports.
+    static ImportEnvironment FromOptions(const CAppOption& options);
 };
 
 // Source types of notes and import requests.

@@ -53,10 +53,7 @@ constexpr int kTextSearchTab = 33016;
 constexpr int kTextExportFolder = 33250;
 
 ImportEnvironment SnapshotEnvironment() {
-    const CAppOption& options = AppOptions();
-    ImportEnvironment env;
-    env.download = DownloadSettings::FromOptions(options);
-    env.capture.captureResources = options.m_connection.m_captureResources;
+    ImportEnvironment env = ImportEnvironment::FromOptions(AppOptions());
     env.makeSession = [] { return MakeHttpSession(); };
     env.messageText = [](int id) { return UiLanguage().Text(id); };
     return env;
