@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     std::printf("notes %d, categories %d, listed %d\n", notes, categories, listNotes);
     std::printf("tree build (median of 5):   %8.1f ms\n", Median(treeMs));
-    std::printf("list of a category:         %8.1f ms (%d rows)\n", Median(listMs), list.topLevelItemCount());
+    std::printf("list of a category:         %8.1f ms (%d rows)\n", Median(listMs),
+                list.topLevelItemCount());
     std::printf("tree scroll, per page:      %8.2f ms (all expanded)\n", ScrollMs(tree));
     std::printf("list scroll, per page:      %8.2f ms\n", ScrollMs(list));
     return 0;

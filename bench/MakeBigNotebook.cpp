@@ -41,13 +41,16 @@ private:
 };
 
 const char* const kWords[] = {
-    "the", "notebook", "keeps", "pages", "captured", "from", "the", "web", "and", "notes",
-    "written", "by", "hand", "a", "category", "holds", "related", "items", "search", "finds",
-    "them", "again", "quickly", "when", "needed", "archive", "of", "ideas", "meeting", "minutes",
-    "project", "plan", "schedule", "review", "draft", "final", "version", "summary", "details",
-    "reference", "article", "recipe", "travel", "budget", "report", "quarterly", "results",
-    "engineering", "design", "decision", "because", "therefore", "however", "although", "with",
-    "without", "into", "over", "under", "between", "über", "café", "naïve", "résumé", "日本語"};
+    "the",      "notebook", "keeps",     "pages",     "captured",  "from",        "the",
+    "web",      "and",      "notes",     "written",   "by",        "hand",        "a",
+    "category", "holds",    "related",   "items",     "search",    "finds",       "them",
+    "again",    "quickly",  "when",      "needed",    "archive",   "of",          "ideas",
+    "meeting",  "minutes",  "project",   "plan",      "schedule",  "review",      "draft",
+    "final",    "version",  "summary",   "details",   "reference", "article",     "recipe",
+    "travel",   "budget",   "report",    "quarterly", "results",   "engineering", "design",
+    "decision", "because",  "therefore", "however",   "although",  "with",        "without",
+    "into",     "over",     "under",     "between",   "über",      "café",        "naïve",
+    "résumé",   "日本語"};
 constexpr std::size_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 void AppendSentence(std::string& out, Random& rng) {
@@ -107,7 +110,8 @@ std::vector<char> MakeAttachmentData(Random& rng, std::size_t size) {
     std::vector<char> data(size);
     for (std::size_t i = 0; i < size; i += 8) {
         std::uint64_t v = rng.Next();
-        for (std::size_t k = 0; k < 8 && i + k < size; ++k) data[i + k] = static_cast<char>(v >> (8 * k));
+        for (std::size_t k = 0; k < 8 && i + k < size; ++k)
+            data[i + k] = static_cast<char>(v >> (8 * k));
     }
     return data;
 }
@@ -185,7 +189,8 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    if (!AtomicWriteFile(path, [&](ByteSink& sink) { doc.Write(sink); }, error)) {
+    if (!AtomicWriteFile(
+            path, [&](ByteSink& sink) { doc.Write(sink); }, error)) {
         std::fprintf(stderr, "make_big_notebook: %s\n", error.c_str());
         return 1;
     }

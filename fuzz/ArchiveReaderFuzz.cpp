@@ -28,7 +28,8 @@ std::atomic<std::int64_t> g_peak{0};
 
 void OnMalloc(const volatile void*, std::size_t size) {
     if (!g_counting.load(std::memory_order_relaxed)) return;
-    std::int64_t now = g_live.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
+    std::int64_t now =
+        g_live.fetch_add(static_cast<std::int64_t>(size)) + static_cast<std::int64_t>(size);
     std::int64_t peak = g_peak.load();
     while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
     }
@@ -53,7 +54,8 @@ constexpr std::int64_t kFixedAllowance = 1 << 20;
 // A file that shrinks while it is read: the source holds fewer bytes than it claimed.
 class ShrunkSource : public ByteSource {
 public:
-    explicit ShrunkSource(std::string_view bytes) : m_source(bytes), m_claimed(2 * bytes.size() + 1) {}
+    explicit ShrunkSource(std::string_view bytes)
+        : m_source(bytes), m_claimed(2 * bytes.size() + 1) {}
     std::size_t Read(char* dst, std::size_t n) override { return m_source.Read(dst, n); }
     std::uint64_t Size() const override { return m_claimed; }
 

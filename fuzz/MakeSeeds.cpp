@@ -144,7 +144,8 @@ std::string BiggerThanBuffer() {
     CNoteCata* category = FindOrCreateCategory(*doc.Root(), "Big");
     AddNote(*category, "Large", std::string(135000, 'L'));
     for (int i = 0; i < 40; ++i) {
-        AddNote(*doc.Root(), "Small " + std::to_string(i), std::string(700, static_cast<char>('a' + i % 26)));
+        AddNote(*doc.Root(), "Small " + std::to_string(i),
+                std::string(700, static_cast<char>('a' + i % 26)));
     }
     return WriteDoc(doc);
 }
@@ -290,7 +291,8 @@ std::string OldNotebook(int version) {
     CategoryFields root;
     root.notes = {{"First", Html("<p>one</p>"), CNote::kNormal, 3, {"tslpic.jpg"}},
                   {"Second", Html("<p>two</p>"), CNote::kQueued, 4, {}}};
-    CategoryFields child{"Old category", {{"Inside", Html("<p>three</p>"), CNote::kNormal, 5, {}}}, {}};
+    CategoryFields child{
+        "Old category", {{"Inside", Html("<p>three</p>"), CNote::kNormal, 5, {}}}, {}};
     child.children.push_back({"Deeper", {{"Deepest", "plain text", CNote::kFailed, 6, {}}}, {}});
     root.children.push_back(child);
     root.children.push_back({"Empty", {}, {}});
@@ -391,7 +393,8 @@ bool Check(const std::string& name, const std::string& bytes) {
     CTesselyDoc doc;
     MemorySource source(bytes);
     if (!doc.Read(source)) {
-        std::fprintf(stderr, "make_seeds: %s does not read: %s\n", name.c_str(), doc.ErrorText().c_str());
+        std::fprintf(stderr, "make_seeds: %s does not read: %s\n", name.c_str(),
+                     doc.ErrorText().c_str());
         return false;
     }
     std::string first = WriteDoc(doc);

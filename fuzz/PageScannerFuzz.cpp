@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ref.replace = true;
         if (ref.kind == PageReference::kHyperlink && ref.location.size() > 3) {
             const std::size_t cut = ref.location.size() - 3;
-            ref.replacement = ref.location.substr(0, cut) + "@TESSELYLINKATTATCH@" +
-                              ref.location.substr(cut);
+            ref.replacement =
+                ref.location.substr(0, cut) + "@TESSELYLINKATTATCH@" + ref.location.substr(cut);
         } else {
             ref.replacement = "tsl" + std::to_string(index++);
         }

@@ -10,7 +10,9 @@ TESSELY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-d
     # The application: Qt widgets and web view, the platform plugins (offscreen for tests,
     # xcb for a desktop), a font for pages, and Xvfb with ImageMagick for screenshots.
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev
-    fonts-dejavu-core xvfb xauth imagemagick xdg-utils)
+    fonts-dejavu-core xvfb xauth imagemagick xdg-utils
+    # scripts/check-format holds the sources to .clang-format.
+    clang-format)
 
 tessely_install_deps() {
     local wanted=("${TESSELY_BUILD_PACKAGES[@]}" "$@") missing=() pkg

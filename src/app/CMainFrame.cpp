@@ -195,9 +195,10 @@ bool CMainFrame::RunCommand(int id) {
         case kExit: close(); return true;
         case kShowMainWindow: ShowMainWindow(); return true;
         case kAbout:
-            QMessageBox::about(this, QStringLiteral("Tessely"),
-                               QStringLiteral("Tessely %1\n").arg(QApplication::applicationVersion()) +
-                                   UiText(33113));
+            QMessageBox::about(
+                this, QStringLiteral("Tessely"),
+                QStringLiteral("Tessely %1\n").arg(QApplication::applicationVersion()) +
+                    UiText(33113));
             return true;
         default: break;
     }
@@ -234,7 +235,9 @@ void CMainFrame::UpdateCommandStates() {
     }
 }
 
-CChildFrame* CMainFrame::ActiveWindow() const { return qobject_cast<CChildFrame*>(m_tabs->currentWidget()); }
+CChildFrame* CMainFrame::ActiveWindow() const {
+    return qobject_cast<CChildFrame*>(m_tabs->currentWidget());
+}
 
 std::vector<CChildFrame*> CMainFrame::Windows() const {
     std::vector<CChildFrame*> windows;
@@ -256,9 +259,8 @@ void CMainFrame::AddWindow(CChildFrame* window) {
         if (i >= 0) m_tabs->setTabText(i, title);
         UpdateWindowTitle();
     });
-    connect(window, &CChildFrame::statusText, this, [this](const QString& text) {
-        statusBar()->showMessage(text);
-    });
+    connect(window, &CChildFrame::statusText, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
     connect(window, &CChildFrame::importRequested, this, &CMainFrame::ImportInto);
     UpdateWindowTitle();
 }
@@ -335,7 +337,8 @@ void CMainFrame::RestartAutosave() {
     m_autosave.stop();
     const CAppOption& options = AppOptions();
     // An interval of 0 would save without pause: it means off.
-    if (options.m_autosave && options.m_autosaveInterval > 0) m_autosave.start(options.m_autosaveInterval);
+    if (options.m_autosave && options.m_autosaveInterval > 0)
+        m_autosave.start(options.m_autosaveInterval);
 }
 
 void CMainFrame::Autosave() {
@@ -363,7 +366,8 @@ void CMainFrame::AddRecentFile(const QString& path) {
     while (files.size() > kMaxRecentFiles) files.removeLast();
     QSettings& s = m_settings.Settings();
     s.remove(QStringLiteral("Recent File List"));
-    for (int i = 0; i < files.size(); ++i) s.setValue(QStringLiteral("Recent File List/File%1").arg(i + 1), files[i]);
+    for (int i = 0; i < files.size(); ++i)
+        s.setValue(QStringLiteral("Recent File List/File%1").arg(i + 1), files[i]);
     m_settings.Sync();
     UpdateRecentMenu();
 }
@@ -380,7 +384,8 @@ void CMainFrame::UpdateRecentMenu() {
 
 void CMainFrame::UpdateWindowTitle() {
     CChildFrame* window = ActiveWindow();
-    setWindowTitle(window ? QString::fromStdString(window->Document().Title()) + QStringLiteral(" - Tessely")
+    setWindowTitle(window ? QString::fromStdString(window->Document().Title()) +
+                                QStringLiteral(" - Tessely")
                           : QStringLiteral("Tessely"));
 }
 
@@ -404,12 +409,14 @@ void CMainFrame::ImportInto(CChildFrame* window) {
     ImportLocations(*window, locations, {});
 }
 
-void CMainFrame::ImportLocations(CChildFrame& window, const QStringList& locations, const QString& title) {
+void CMainFrame::ImportLocations(CChildFrame& window, const QStringList& locations,
+                                 const QString& title) {
     CNoteCata* category = window.Document().TargetCategory();
     for (const QString& location : locations) {
         CImportRequest request = CImportRequest::ForLocation(location.toStdString());
         request.title = title.toStdString();
-        if (CNote* note = window.Queue()->NoteFromRequest(request, *category)) window.Tree().InsertNoteItem(note);
+        if (CNote* note = window.Queue()->NoteFromRequest(request, *category))
+            window.Tree().InsertNoteItem(note);
     }
 }
 
@@ -429,7 +436,8 @@ void CMainFrame::HandleInstanceMessage(const InstanceMessage& message) {
             QStringList locations = message.paths;
             if (!message.url.isEmpty()) locations << message.url;
             // Files are named after themselves; type 3 carries HTML in its title.
-            bool captioned = message.kind != InstanceMessage::Kind::AddNotesFromFiles && message.type != 3;
+            bool captioned =
+                message.kind != InstanceMessage::Kind::AddNotesFromFiles && message.type != 3;
             ImportLocations(*window, locations, captioned ? message.title : QString());
             break;
         }

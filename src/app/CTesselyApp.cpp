@@ -43,7 +43,9 @@ bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFo
     CommandLine line = CommandLine::Parse(rest, currentFolder);
     if (line.unregister) {
         // The desktop entry and file type belong to the installed package, not to a start.
-        std::fprintf(stderr, "tessely: nothing to unregister; uninstall the package to remove its desktop entry\n");
+        std::fprintf(
+            stderr,
+            "tessely: nothing to unregister; uninstall the package to remove its desktop entry\n");
         return false;
     }
     for (const QString& word : line.unknownSwitches) {
@@ -53,9 +55,9 @@ bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFo
     m_instance = std::make_unique<SingleInstance>();
     if (!m_instance->Listen()) {
         // Another instance runs: it opens what we were asked to open, or comes forward.
-        InstanceMessage message = line.OpensNotebook()
-                                      ? InstanceMessage::MakeOpen(line.notebooks, line.SwitchArguments())
-                                      : InstanceMessage::MakeShow();
+        InstanceMessage message =
+            line.OpensNotebook() ? InstanceMessage::MakeOpen(line.notebooks, line.SwitchArguments())
+                                 : InstanceMessage::MakeShow();
         if (!SingleInstance::Send(message, kHandOverTimeoutMs)) {
             std::fprintf(stderr, "tessely: another instance runs but did not answer\n");
             m_exitCode = 1;
@@ -108,9 +110,11 @@ void CTesselyApp::OpenFirstNotebook(bool automation) {
 }
 
 QStringList CTesselyApp::SampleNotebooks() const {
-    QDir samples(QString::fromStdString(ResourcePaths::ResourceFolder()) + QStringLiteral("/Sample"));
+    QDir samples(QString::fromStdString(ResourcePaths::ResourceFolder()) +
+                 QStringLiteral("/Sample"));
     QStringList paths;
-    for (const QFileInfo& info : samples.entryInfoList({QStringLiteral("*.tsl")}, QDir::Files, QDir::Name)) {
+    for (const QFileInfo& info :
+         samples.entryInfoList({QStringLiteral("*.tsl")}, QDir::Files, QDir::Name)) {
         paths << info.absoluteFilePath();
     }
     return paths;
@@ -119,8 +123,8 @@ QStringList CTesselyApp::SampleNotebooks() const {
 void CTesselyApp::RunStartupDialog() {
     QSettings& settings = m_settings->Settings();
     bool firstRun = settings.value(QStringLiteral("AppData/FirstRun"), 1).toInt() == 1;
-    CStartupDialog dialog(m_frame->RecentFiles(), SampleNotebooks(), firstRun, AppOptions().m_openLastNotebook,
-                          m_frame.get());
+    CStartupDialog dialog(m_frame->RecentFiles(), SampleNotebooks(), firstRun,
+                          AppOptions().m_openLastNotebook, m_frame.get());
     if (dialog.exec() != QDialog::Accepted) return;
     switch (dialog.SelectedChoice()) {
         case CStartupDialog::kNew: m_frame->NewNotebook(); break;

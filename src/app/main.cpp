@@ -1,7 +1,8 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "app/CTesselyApp.h"
 #include "platform/qt/WebScheme.h"

@@ -1,8 +1,9 @@
 // Commands that bring pages into notebooks and write notes out.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
-#include <unistd.h>
 
 #include "cli/CliCommon.h"
 #include "content/NoteFiles.h"
@@ -80,7 +81,8 @@ int CmdCapture(const CliArgs& args) {
     int rc = kOk;
     if (link) {
         std::string name = location.substr(location.rfind('/') + 1);
-        if (auto dot = name.rfind('.'); dot != std::string::npos) note->m_strExt = name.substr(dot + 1);
+        if (auto dot = name.rfind('.'); dot != std::string::npos)
+            note->m_strExt = name.substr(dot + 1);
     } else {
         CAppOption options;
         options.Load(ResourcePaths::DataFolder());
@@ -110,7 +112,8 @@ int CmdCapture(const CliArgs& args) {
 }
 
 int CmdExport(const CliArgs& args) {
-    if (args.positional.size() != 3) return Usage("export takes a file name, what to export and a target");
+    if (args.positional.size() != 3)
+        return Usage("export takes a file name, what to export and a target");
     std::uint32_t id;
     // A leading "/" makes a category path of anything, "/" alone the root.
     return ParseId(args.positional[1], id) ? ExportNote(args) : ExportCategory(args);

@@ -62,7 +62,8 @@ int OpenNotebook(const std::string& path, const CliArgs& args, CTesselyDoc& doc,
 
 int SaveNotebook(CTesselyDoc& doc, const std::string& path) {
     std::string error;
-    if (!AtomicWriteFile(path, [&](ByteSink& sink) { doc.Write(sink); }, error)) {
+    if (!AtomicWriteFile(
+            path, [&](ByteSink& sink) { doc.Write(sink); }, error)) {
         return Fail(kBadFile, error);
     }
     return kOk;

@@ -14,7 +14,14 @@ class CTesselyDoc;
 
 namespace cli {
 
-enum Exit { kOk = 0, kUsage = 1, kBadFile = 2, kPassword = 3, kUnknownNote = 4, kDownloadFailed = 5 };
+enum Exit {
+    kOk = 0,
+    kUsage = 1,
+    kBadFile = 2,
+    kPassword = 3,
+    kUnknownNote = 4,
+    kDownloadFailed = 5
+};
 
 extern const char kUsageText[];
 

@@ -1,11 +1,12 @@
 // tessely-cli import: many pages or files at once through the import queue.
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <iostream>
 #include <mutex>
-#include <unistd.h>
 
 #include "cli/CliCommon.h"
 #include "content/ImportQueue.h"
@@ -47,12 +48,14 @@ private:
 }  // namespace
 
 int CmdImport(const CliArgs& args) {
-    if (args.positional.size() < 2) return Usage("import takes a file name and one or more locations");
+    if (args.positional.size() < 2)
+        return Usage("import takes a file name and one or more locations");
     const std::string& path = args.positional[0];
     int jobs = 0;
     if (auto text = args.Option("jobs")) {
         std::uint32_t n;
-        if (!ParseId(*text, n) || n < 1 || n > 64) return Usage("--jobs takes a number from 1 to 64");
+        if (!ParseId(*text, n) || n < 1 || n > 64)
+            return Usage("--jobs takes a number from 1 to 64");
         jobs = static_cast<int>(n);
     }
     CTesselyDoc doc;
@@ -80,7 +83,8 @@ int CmdImport(const CliArgs& args) {
     std::size_t total = args.positional.size() - 1, finished = 0;
     queue.onImportEnded = [&](CNote*) {
         ++finished;
-        if (terminal) std::cerr << "\r\033[K" << finished << " of " << total << " imported" << std::flush;
+        if (terminal)
+            std::cerr << "\r\033[K" << finished << " of " << total << " imported" << std::flush;
     };
 
     struct Line {
@@ -114,13 +118,15 @@ int CmdImport(const CliArgs& args) {
     bool allOk = true;
     for (const Line& line : lines) {
         if (!line.note) {
-            std::cout << "-\t" << CNote::kFailed << "\t" << line.location << ": " << line.error << "\n";
+            std::cout << "-\t" << CNote::kFailed << "\t" << line.location << ": " << line.error
+                      << "\n";
             allOk = false;
             continue;
         }
         int state = line.note->GetImportState();
         std::cout << line.note->m_id << "\t" << state << "\t"
-                  << (state == CNote::kFailed ? line.note->m_errorText : line.note->Title()) << "\n";
+                  << (state == CNote::kFailed ? line.note->m_errorText : line.note->Title())
+                  << "\n";
         allOk = allOk && state != CNote::kFailed;
     }
     return allOk ? kOk : kDownloadFailed;

@@ -8,8 +8,8 @@
 #include "cli/JsonWriter.h"
 #include "model/ArchiveReader.h"
 #include "model/CNoteCata.h"
-#include "model/ContentReader.h"
 #include "model/CTesselyDoc.h"
+#include "model/ContentReader.h"
 #include "model/KeywordMatch.h"
 
 namespace tessely::cli {
@@ -100,13 +100,7 @@ int CmdSearch(const CliArgs& args) {
     CTesselyDoc doc;
     if (int rc = OpenNotebook(args.positional[0], args, doc, &content)) return rc;
 
-    SearchRun run{matcher,
-                  content,
-                  inTitle,
-                  inRemark,
-                  args.Option("json").has_value(),
-                  {},
-                  {}};
+    SearchRun run{matcher, content, inTitle, inRemark, args.Option("json").has_value(), {}, {}};
     if (run.json) run.writer.BeginArray();
     SearchCategory(run, *doc.Root(), "");
     if (run.json) run.writer.EndArray();

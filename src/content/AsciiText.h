@@ -7,7 +7,9 @@
 
 namespace tessely {
 
-inline char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 inline std::string LowerAscii(std::string_view text) {
     std::string out(text);
@@ -25,7 +27,8 @@ inline bool EqualsNoCase(std::string_view text, std::string_view lower) {
 }
 
 inline bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
-    return text.size() >= lowerPrefix.size() && EqualsNoCase(text.substr(0, lowerPrefix.size()), lowerPrefix);
+    return text.size() >= lowerPrefix.size() &&
+           EqualsNoCase(text.substr(0, lowerPrefix.size()), lowerPrefix);
 }
 
 }  // namespace tessely

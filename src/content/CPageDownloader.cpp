@@ -132,16 +132,11 @@ bool CPageDownloader::Cancelled(const CNote* note) const {
 
 int CPageDownloader::MessageForResult(int result) {
     switch (result) {
-        case kBadAddress:
-            return kMsgBadAddress;
-        case kAuthRequired:
-            return kMsgAuthRequired;
-        case kRedirected:
-            return kMsgTooManyRedirects;
-        case kNotFound:
-            return kMsgNotFound;
-        default:
-            return kMsgFailed;
+        case kBadAddress: return kMsgBadAddress;
+        case kAuthRequired: return kMsgAuthRequired;
+        case kRedirected: return kMsgTooManyRedirects;
+        case kNotFound: return kMsgNotFound;
+        default: return kMsgFailed;
     }
 }
 
@@ -197,14 +192,10 @@ int CPageDownloader::Fetch(std::string& address, std::vector<char>& body, const 
         m_status = response.status;
         if (Cancelled(note)) return finish(kFailed);
         switch (response.error) {
-            case HttpResponse::Error::TooLarge:
-                return finish(kFailed, kMsgTooLarge);
-            case HttpResponse::Error::Tls:
-                return finish(kFailed, kMsgCertificate);
-            case HttpResponse::Error::BadAddress:
-                return finish(kBadAddress);
-            default:
-                return finish(kFailed);
+            case HttpResponse::Error::TooLarge: return finish(kFailed, kMsgTooLarge);
+            case HttpResponse::Error::Tls: return finish(kFailed, kMsgCertificate);
+            case HttpResponse::Error::BadAddress: return finish(kBadAddress);
+            default: return finish(kFailed);
         }
     }
 

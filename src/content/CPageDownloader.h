@@ -34,12 +34,12 @@ class CPageDownloader {
 public:
     enum Result {
         kOk = 0,
-        kBadAddress = 2,      // not an http or https address, or it cannot be parsed
-        kNotInCache = 4,      // asked for the cache: there is none, so the next try goes out
-        kRedirected = 5,      // the address now holds the new location
-        kFailed = 6,          // any other failure, or cancelled
-        kNotFound = 8,        // 404, 408 or 504
-        kAuthRequired = 9,    // 401, or 407 without (working) proxy credentials
+        kBadAddress = 2,    // not an http or https address, or it cannot be parsed
+        kNotInCache = 4,    // asked for the cache: there is none, so the next try goes out
+        kRedirected = 5,    // the address now holds the new location
+        kFailed = 6,        // any other failure, or cancelled
+        kNotFound = 8,      // 404, 408 or 504
+        kAuthRequired = 9,  // 401, or 407 without (working) proxy credentials
     };
 
     CPageDownloader(std::unique_ptr<HttpSession> session, DownloadSettings settings);

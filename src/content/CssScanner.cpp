@@ -1,10 +1,9 @@
 #include "content/CssScanner.h"
 
-#include "content/AsciiText.h"
-
-#include "model/Utf.h"
-
 #include <cstdint>
+
+#include "content/AsciiText.h"
+#include "model/Utf.h"
 
 namespace tessely {
 
@@ -43,8 +42,8 @@ std::string Unescape(std::string_view s) {
             std::uint32_t cp = 0;
             std::size_t digits = 0;
             for (; digits < 6 && i < s.size() && IsHex(s[i]); ++digits, ++i) {
-                cp = cp * 16 + static_cast<std::uint32_t>(s[i] <= '9' ? s[i] - '0'
-                                                                      : LowerAscii(s[i]) - 'a' + 10);
+                cp = cp * 16 + static_cast<std::uint32_t>(
+                                   s[i] <= '9' ? s[i] - '0' : LowerAscii(s[i]) - 'a' + 10);
             }
             AppendCodePoint(out, cp);
             if (i < s.size() && IsBlank(s[i])) {

@@ -127,7 +127,8 @@ void ExportCategory(const CNoteCata& category, const std::string& folder, Folder
 void ExportInto(const CNoteCata& category, const std::string& folder, ErrorList& errors) {
     FolderNames names;
     for (const auto& [title, note] : category.Notes()) ExportNote(*note, folder, names, errors);
-    for (const auto& [name, child] : category.Children()) ExportCategory(*child, folder, names, errors);
+    for (const auto& [name, child] : category.Children())
+        ExportCategory(*child, folder, names, errors);
 }
 
 // Makes the folder the user chose, runs write and reports what failed.
@@ -162,7 +163,8 @@ std::string CleanExportName(std::string_view name) {
 }
 
 bool ExportToFolder(const CNoteCata& category, const std::string& folder, std::string* error) {
-    return ExportRun(folder, error, [&](ErrorList& errors) { ExportInto(category, folder, errors); });
+    return ExportRun(folder, error,
+                     [&](ErrorList& errors) { ExportInto(category, folder, errors); });
 }
 
 bool ExportSelection(const std::vector<CNoteItem*>& objects, const std::string& folder,

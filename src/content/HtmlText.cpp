@@ -1,9 +1,8 @@
 #include "content/HtmlText.h"
 
-#include "content/AsciiText.h"
-
 #include <cstdint>
 
+#include "content/AsciiText.h"
 #include "model/Utf.h"
 
 namespace tessely {
@@ -166,7 +165,8 @@ bool HtmlTagReader::Next(HtmlTag& tag) {
         }
         const bool instruction = h[i] == '?';
         std::size_t nameStart = i++;
-        while (i < n && !IsSpace(h[i]) && h[i] != '/' && h[i] != '>' && !(instruction && h[i] == '?'))
+        while (i < n && !IsSpace(h[i]) && h[i] != '/' && h[i] != '>' &&
+               !(instruction && h[i] == '?'))
             ++i;
         tag.name = h.substr(nameStart, i - nameStart);
         tag.closing = closing;

@@ -30,10 +30,10 @@ struct HtmlAttribute {
 };
 
 struct HtmlTag {
-    std::string_view name;  // as written; a processing instruction's begins with "?"
-    bool closing = false;   // "</name ...>"
-    std::size_t begin = 0;  // the "<"
-    std::size_t end = 0;    // just past the ">", or the end of the text
+    std::string_view name;    // as written; a processing instruction's begins with "?"
+    bool closing = false;     // "</name ...>"
+    std::size_t begin = 0;    // the "<"
+    std::size_t end = 0;      // just past the ">", or the end of the text
     bool terminated = false;  // the ">" was there
     // For script, style, textarea, title and xmp: where their "</name" starts, or npos
     // when it never comes. Their content holds no tags.

@@ -33,7 +33,17 @@ struct HttpRequest {
 };
 
 struct HttpResponse {
-    enum class Error { None, Cancelled, TooLarge, Tls, Connect, Timeout, BadAddress, Protocol, Other };
+    enum class Error {
+        None,
+        Cancelled,
+        TooLarge,
+        Tls,
+        Connect,
+        Timeout,
+        BadAddress,
+        Protocol,
+        Other
+    };
     Error error = Error::None;
     std::string errorText;  // the transport's own words, for logs and messages
     int status = 0;         // the final status code; redirects are never followed here

@@ -66,7 +66,9 @@ private:
 };
 
 ImportQueue::ImportQueue(CTesselyDoc& doc, EnvironmentSnapshot environment, Post post)
-    : m_doc(doc), m_environment(std::move(environment)), m_post(std::move(post)),
+    : m_doc(doc),
+      m_environment(std::move(environment)),
+      m_post(std::move(post)),
       m_self(std::make_shared<ImportQueue*>(this)) {}
 
 ImportQueue::~ImportQueue() {
@@ -112,7 +114,8 @@ CNote* ImportQueue::NoteFromRequest(const CImportRequest& request, CNoteCata& ca
         }
     } else {
         std::string name = request.location.substr(request.location.rfind('/') + 1);
-        if (auto dot = name.rfind('.'); dot != std::string::npos) note->m_strExt = name.substr(dot + 1);
+        if (auto dot = name.rfind('.'); dot != std::string::npos)
+            note->m_strExt = name.substr(dot + 1);
     }
     return note;
 }

@@ -36,7 +36,8 @@ long long NextWorkingNumber() {
 
 bool WriteBytes(const std::string& path, const char* data, std::size_t size, std::string* error) {
     std::string why;
-    bool ok = AtomicWriteFile(path, [&](ByteSink& sink) { sink.Write(data, size); }, why);
+    bool ok = AtomicWriteFile(
+        path, [&](ByteSink& sink) { sink.Write(data, size); }, why);
     if (!ok && error) *error = why;
     return ok;
 }
@@ -84,8 +85,7 @@ std::string GetNoteFilePath(CNote& note, WorkingArea& area) {
         std::string folder = area.GetWorkingFolder(*note.Document(), true);
         if (folder.empty()) return std::string();
         std::string ext = SafeFileName(note.m_strExt, "dat", 32);
-        note.m_workingFile =
-            folder + "/tsl" + std::to_string(NextWorkingNumber()) + "." + ext;
+        note.m_workingFile = folder + "/tsl" + std::to_string(NextWorkingNumber()) + "." + ext;
     }
     return note.m_workingFile;
 }

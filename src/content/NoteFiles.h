@@ -18,8 +18,8 @@ std::string GetNoteFilePath(CNote& note, WorkingArea& area);
 // "xml") get their attachments beside them in display mode, or in the ".files"
 // folder beside target in export mode, with references rewritten to it. Other types
 // are written byte for byte. False with error set when anything could not be written.
-bool SaveNoteToFile(CNote& note, WorkingArea* area, const std::string& target,
-                    bool withFilesFolder, std::string* error = nullptr);
+bool SaveNoteToFile(CNote& note, WorkingArea* area, const std::string& target, bool withFilesFolder,
+                    std::string* error = nullptr);
 
 // Writes an attachment unless something already exists at path.
 bool SaveToFileIfMissing(const CNoteAttatch& attachment, const std::string& path);

@@ -42,7 +42,8 @@ std::string ExtensionAfterLastDot(const std::string& location) {
 
 void SetError(CNote& note, const ImportEnvironment& env, int message, const std::string& detail) {
     note.m_errorText = env.messageText ? env.messageText(message) : std::string();
-    if (!detail.empty()) note.m_errorText += note.m_errorText.empty() ? detail : " (" + detail + ")";
+    if (!detail.empty())
+        note.m_errorText += note.m_errorText.empty() ? detail : " (" + detail + ")";
 }
 
 }  // namespace
@@ -91,9 +92,9 @@ bool ImportLocalFile(CNote& note, const ImportEnvironment& env) {
         return false;
     }
     bool page = ext == "htm" || ext == "html" || ext == "xml";
-    std::string newExt = ext == "html" ? "htm"
+    std::string newExt = ext == "html"                                     ? "htm"
                          : ext == "mhtm" || ext == "mhtml" || ext == "eml" ? "mht"
-                         : page || ext == "mht" ? ext
+                         : page || ext == "mht"                            ? ext
                                                 : CleanExtension(ExtensionAfterLastDot(path));
     std::vector<char> data;
     std::string error;

@@ -30,8 +30,13 @@ struct ImportEnvironment {
 };
 
 // Source types of notes and import requests.
-enum SourceType { kSourceWebPage = 0, kSourceSingleFile = 1, kSourceLocalFile = 2,
-                  kSourceEmpty = 3, kSourceTypedAddress = 4 };
+enum SourceType {
+    kSourceWebPage = 0,
+    kSourceSingleFile = 1,
+    kSourceLocalFile = 2,
+    kSourceEmpty = 3,
+    kSourceTypedAddress = 4
+};
 
 // Downloads (or reads) the note's source into it and captures its resources. On
 // failure the note's error text says why and its content stays as it was.

@@ -12,19 +12,19 @@ namespace tessely {
 
 // What a status page's links ask of the import queue.
 enum class BrowserCommand {
-    kImportAllCancel,      // "ImportAllICancel": cancel every running import
-    kQueueAllLater,        // "QueueAllImporteLater": queued notes wait for later
-    kScheduledAllNow,      // "SheduleAllImporteNow": scheduled notes import now
-    kFailedAllLater,       // "FailAllImporteLater"
-    kFailedAllNow,         // "FailAllImporteNow"
-    kCancelImporting,      // "CancelImporting": this note
-    kImportLater,          // "ImporteLater": this note
-    kImportNow,            // "ImporteNow": this note
-    kImportAllDeleteNotes, // "ImportAllDeleteNotes": delete the notes being imported
-    kQueueAllDeleteNotes,  // "QueueAllDeleteNotes"
+    kImportAllCancel,          // "ImportAllICancel": cancel every running import
+    kQueueAllLater,            // "QueueAllImporteLater": queued notes wait for later
+    kScheduledAllNow,          // "SheduleAllImporteNow": scheduled notes import now
+    kFailedAllLater,           // "FailAllImporteLater"
+    kFailedAllNow,             // "FailAllImporteNow"
+    kCancelImporting,          // "CancelImporting": this note
+    kImportLater,              // "ImporteLater": this note
+    kImportNow,                // "ImporteNow": this note
+    kImportAllDeleteNotes,     // "ImportAllDeleteNotes": delete the notes being imported
+    kQueueAllDeleteNotes,      // "QueueAllDeleteNotes"
     kScheduledAllDeleteNotes,  // "SheduleAllDeleteNotes"
     kFailedAllDeleteNotes,     // "FailAllDeleteNotes"
-    kDeleteTheNote,        // "DeleteTheNote": this note
+    kDeleteTheNote,            // "DeleteTheNote": this note
 };
 
 // The command a word names, compared without regard to ASCII case.

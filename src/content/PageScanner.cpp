@@ -1,12 +1,11 @@
 #include "content/PageScanner.h"
 
-#include "content/AsciiText.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <unordered_map>
 
+#include "content/AsciiText.h"
 #include "content/HtmlText.h"
 #include "content/Url.h"
 
@@ -77,7 +76,8 @@ bool MakeReference(const HtmlAttribute& attribute, int kind, const std::string& 
     if (address.empty()) return false;
     // Script is not an address, a data: address already holds its bytes, and a mail
     // address is worth keeping only as a link.
-    if (StartsWithNoCase(address, "javascript:") || StartsWithNoCase(address, "data:")) return false;
+    if (StartsWithNoCase(address, "javascript:") || StartsWithNoCase(address, "data:"))
+        return false;
     if (kind != PageReference::kHyperlink && StartsWithNoCase(address, "mailto:")) return false;
 
     ref.kind = kind;
@@ -102,11 +102,18 @@ bool MakeReference(const HtmlAttribute& attribute, int kind, const std::string& 
 // blanks, parentheses, "=", "<" or ">" (or the ends of the page).
 bool IsValueBoundary(unsigned char c) {
     switch (c) {
-        case ' ': case '\t': case '\r': case '\n': case '"': case '\'':
-        case '(': case ')': case '=': case '<': case '>':
-            return true;
-        default:
-            return false;
+        case ' ':
+        case '\t':
+        case '\r':
+        case '\n':
+        case '"':
+        case '\'':
+        case '(':
+        case ')':
+        case '=':
+        case '<':
+        case '>': return true;
+        default: return false;
     }
 }
 
@@ -243,7 +250,8 @@ private:
         for (const Edge& e : m_order) {
             Node& child = m_nodes[static_cast<std::size_t>(e.child)];
             int fail = 0;
-            if (e.parent != 0) fail = Step(m_nodes[static_cast<std::size_t>(e.parent)].fail, e.symbol);
+            if (e.parent != 0)
+                fail = Step(m_nodes[static_cast<std::size_t>(e.parent)].fail, e.symbol);
             if (fail == e.child) fail = 0;
             child.fail = fail;
             const Node& target = m_nodes[static_cast<std::size_t>(fail)];
@@ -378,7 +386,8 @@ std::vector<std::pair<std::string, std::string>> CollectLinks(std::string_view s
             std::size_t count = std::min(stop - from, kMaxLinkText);
             // Never cut a UTF-8 sequence in two.
             if (count < stop - from) {
-                while (count > 0 && (static_cast<unsigned char>(selection[from + count]) & 0xC0) == 0x80)
+                while (count > 0 &&
+                       (static_cast<unsigned char>(selection[from + count]) & 0xC0) == 0x80)
                     --count;
             }
             linkText = std::string(selection.substr(from, count));

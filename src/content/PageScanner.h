@@ -13,9 +13,9 @@ namespace tessely {
 struct PageReference {
     enum Kind { kPicture = 0, kHyperlink = 1, kXmlStyleSheet = 2, kSound = 3, kEmbedded = 4 };
     int kind = kPicture;
-    std::string value;     // cleaned: quotes to blanks, no line breaks, trimmed, lower case
-    std::string text;      // exactly as written in the page; what rewriting replaces
-    std::string location;  // absolute address (query kept, fragment dropped)
+    std::string value;         // cleaned: quotes to blanks, no line breaks, trimmed, lower case
+    std::string text;          // exactly as written in the page; what rewriting replaces
+    std::string location;      // absolute address (query kept, fragment dropped)
     std::size_t position = 0;  // of text in the scanned page
     std::size_t length = 0;
     bool replace = false;

@@ -1,7 +1,5 @@
 #include "content/ResourceCapture.h"
 
-#include "content/AsciiText.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -10,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "content/AsciiText.h"
 #include "content/CPageDownloader.h"
 #include "content/CssScanner.h"
 #include "content/HtmlText.h"
@@ -99,8 +98,8 @@ std::map<std::string, std::string> FetchAll(CNote& note,
             bool fetched;
             if (downloader) {
                 std::string address = ref.location;
-                fetched = downloader->FetchWithRetry(address, data, true, &note) ==
-                          CPageDownloader::kOk;
+                fetched =
+                    downloader->FetchWithRetry(address, data, true, &note) == CPageDownloader::kOk;
             } else {
                 fetched = ReadLocalResource(ref, data);
             }
@@ -110,7 +109,8 @@ std::map<std::string, std::string> FetchAll(CNote& note,
                 if (settings.progress) settings.progress(++done, wanted.size());
                 continue;
             }
-            if (fetched && ref.kind == PageReference::kXmlStyleSheet && depth < kMaxStyleSheetDepth) {
+            if (fetched && ref.kind == PageReference::kXmlStyleSheet &&
+                depth < kMaxStyleSheetDepth) {
                 std::lock_guard guard(mutex);
                 xslSheets.emplace_back(&ref, std::move(data));
                 if (settings.progress) settings.progress(++done, wanted.size());
@@ -425,10 +425,10 @@ bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, boo
             if (ref.location == ref.text || ref.location.empty()) continue;
             // The marker keeps later references from matching inside this address.
             const std::string& loc = ref.location;
-            ref.replacement = loc.size() <= 3 ? loc
-                                              : loc.substr(0, loc.size() - 3) +
-                                                    std::string(kPlaceholder) +
-                                                    loc.substr(loc.size() - 3);
+            ref.replacement = loc.size() <= 3
+                                  ? loc
+                                  : loc.substr(0, loc.size() - 3) + std::string(kPlaceholder) +
+                                        loc.substr(loc.size() - 3);
             ref.replace = replaced = true;
             continue;
         }

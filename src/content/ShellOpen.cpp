@@ -1,7 +1,8 @@
 #include "content/ShellOpen.h"
 
-#include <filesystem>
 #include <sys/stat.h>
+
+#include <filesystem>
 
 #include "content/FileNames.h"
 #include "content/NoteFiles.h"
@@ -12,12 +13,13 @@ namespace tessely {
 
 bool IsSafeToOpen(const std::string& path) {
     Url url;
-    if (ParseUrl(path, url) && url.scheme != "file") return url.scheme == "http" || url.scheme == "https";
+    if (ParseUrl(path, url) && url.scheme != "file")
+        return url.scheme == "http" || url.scheme == "https";
     std::string local = url.scheme == "file" ? FileUrlToPath(path) : path;
     static const char* const kRunnable[] = {
-        ".sh", ".bash", ".zsh", ".csh", ".py", ".pl", ".rb", ".php", ".js", ".jar", ".exe",
-        ".bat", ".cmd", ".com", ".msi", ".desktop", ".run", ".bin", ".appimage", ".deb", ".rpm",
-        ".elf", ".so", ".ps1", ".vbs", ".command", ".app", ".lnk", ".scr", ".cpl"};
+        ".sh",  ".bash", ".zsh", ".csh", ".py",  ".pl",      ".rb",  ".php", ".js",       ".jar",
+        ".exe", ".bat",  ".cmd", ".com", ".msi", ".desktop", ".run", ".bin", ".appimage", ".deb",
+        ".rpm", ".elf",  ".so",  ".ps1", ".vbs", ".command", ".app", ".lnk", ".scr",      ".cpl"};
     std::string ext = LowerAscii(PathExtension(local));
     for (const char* bad : kRunnable) {
         if (ext == bad) return false;

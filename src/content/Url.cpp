@@ -1,8 +1,8 @@
 #include "content/Url.h"
 
-#include "content/AsciiText.h"
-
 #include <cstddef>
+
+#include "content/AsciiText.h"
 
 namespace tessely {
 
@@ -352,9 +352,8 @@ std::string CombineUrl(const std::string& base, const std::string& reference) {
                          r.query, r.hasFragment, r.fragment);
     }
     if (r.path.empty()) {
-        return Recompose(b.scheme, b.hasAuthority, b.authority, b.path,
-                         r.hasQuery || b.hasQuery, r.hasQuery ? r.query : b.query, r.hasFragment,
-                         r.fragment);
+        return Recompose(b.scheme, b.hasAuthority, b.authority, b.path, r.hasQuery || b.hasQuery,
+                         r.hasQuery ? r.query : b.query, r.hasFragment, r.fragment);
     }
     std::string path;
     if (r.path[0] == '/') {

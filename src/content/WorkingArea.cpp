@@ -1,10 +1,11 @@
 #include "content/WorkingArea.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "content/FileNames.h"
 #include "model/CTesselyDoc.h"

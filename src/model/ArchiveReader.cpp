@@ -20,7 +20,9 @@ constexpr std::uint64_t kBudgetBase = 256ull * 1024 * 1024;
 }  // namespace
 
 ArchiveReader::ArchiveReader(ByteSource& source, CTesselyDoc* document)
-    : m_source(source), m_document(document), m_size(source.Size()),
+    : m_source(source),
+      m_document(document),
+      m_size(source.Size()),
       m_budget(kBudgetFactor * m_size + kBudgetBase) {}
 
 void ArchiveReader::Charge(std::uint64_t bytes) {
@@ -213,7 +215,8 @@ int ArchiveReader::ReadNewObject(ArchiveClass expected) {
     if (word == 0xFFFF) {
         std::uint16_t schema = ReadWord();
         std::uint16_t nameLength = ReadWord();
-        if (nameLength >= 64) FailObject(ArchiveError::Kind::BadClass, expected, "a class name too long");
+        if (nameLength >= 64)
+            FailObject(ArchiveError::Kind::BadClass, expected, "a class name too long");
         std::string name(nameLength, '\0');
         ReadExact(name.data(), nameLength);
         auto cls = ArchiveClassByName(name);
@@ -224,12 +227,13 @@ int ArchiveReader::ReadNewObject(ArchiveClass expected) {
         entry = {*cls, schema};
         m_classes[AddIndex()] = entry;
     } else {
-        std::uint32_t tag = (word == 0x7FFF) ? ReadDword()
-                                             : ((word & 0x8000u) << 16) | (word & 0x7FFFu);
+        std::uint32_t tag =
+            (word == 0x7FFF) ? ReadDword() : ((word & 0x8000u) << 16) | (word & 0x7FFFu);
         std::uint32_t index = tag & 0x7FFFFFFFu;
         if (index == 0) FailObject(ArchiveError::Kind::Malformed, expected, "a null object");
         if (index > m_highestIndex) {
-            FailObject(ArchiveError::Kind::BadIndex, expected, "a tag with an index not yet numbered");
+            FailObject(ArchiveError::Kind::BadIndex, expected,
+                       "a tag with an index not yet numbered");
         }
         auto it = m_classes.find(index);
         if (!(tag & 0x80000000u)) {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -72,7 +72,8 @@ private:
     std::uint32_t ReadLength();
     void FillBuffer(std::size_t want);
     std::uint32_t AddIndex();
-    [[noreturn]] void FailObject(ArchiveError::Kind kind, ArchiveClass expected, const char* why) const;
+    [[noreturn]] void FailObject(ArchiveError::Kind kind, ArchiveClass expected,
+                                 const char* why) const;
 
     ByteSource& m_source;
     CTesselyDoc* m_document;

@@ -47,7 +47,8 @@ void ArchiveWriter::WriteCount(std::uint32_t n) {
 }
 
 void ArchiveWriter::WriteByteArray(const std::vector<char>& bytes) {
-    if (bytes.size() > 0xFFFFFFFFu) throw IoError("a content block too large for the notebook format");
+    if (bytes.size() > 0xFFFFFFFFu)
+        throw IoError("a content block too large for the notebook format");
     WriteCount(static_cast<std::uint32_t>(bytes.size()));
     Write(bytes.data(), bytes.size());
 }

@@ -1,10 +1,11 @@
 #include "model/ByteIO.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "model/ArchiveError.h"
 

@@ -3,8 +3,8 @@
 // total size up front so that lengths read from a file can be checked against the
 // bytes that remain before anything is allocated.
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -29,7 +29,7 @@ public:
     void Read(ArchiveReader& ar, int schema);
     void Write(ArchiveWriter& ar) const;
 
-    std::string m_cipher;         // enciphered password bytes; empty: no password
+    std::string m_cipher;  // enciphered password bytes; empty: no password
     std::int32_t m_mode = kNone;
     std::int32_t m_passwordLength = 0;
 };

@@ -6,8 +6,8 @@
 #include "model/ArchiveReader.h"
 #include "model/ArchiveWriter.h"
 #include "model/CNoteCata.h"
-#include "model/ContentReader.h"
 #include "model/CTesselyDoc.h"
+#include "model/ContentReader.h"
 #include "model/KeywordMatch.h"
 
 namespace tessely {
@@ -141,7 +141,7 @@ void CNote::Read(ArchiveReader& ar, int schema) {
     // Queued and failed notes come back scheduled, so that they are imported again;
     // any other state no thread will ever change is normal.
     SetImportState(state == kQueued || state == kFailed || state == kScheduled ? kScheduled
-                                                                                : kNormal);
+                                                                               : kNormal);
     if (schema >= 2) {
         m_id = ar.ReadDword();
     } else if (Document()) {

@@ -17,8 +17,13 @@ class ArchiveWriter;
 class CNote : public CNoteItem {
 public:
     enum ImportState : std::int32_t {
-        kNormal = 0, kQueued = 1, kImporting = 2, kFailed = 3,
-        kCancelRequested = 4, kBeingDeleted = 5, kScheduled = 6
+        kNormal = 0,
+        kQueued = 1,
+        kImporting = 2,
+        kFailed = 3,
+        kCancelRequested = 4,
+        kBeingDeleted = 5,
+        kScheduled = 6
     };
     enum Storage : std::int32_t { kLink = 1, kStored = 2 };
 

@@ -133,7 +133,9 @@ std::unique_ptr<CNoteCata> CNoteCata::DetachChild(const std::string& name) {
     return child;
 }
 
-std::string CNoteCata::UniqueTitle(const std::string& title) const { return UniqueKey(m_notes, title); }
+std::string CNoteCata::UniqueTitle(const std::string& title) const {
+    return UniqueKey(m_notes, title);
+}
 
 std::string CNoteCata::UniqueChildName(const std::string& name) const {
     return UniqueKey(m_children, name);

@@ -50,7 +50,8 @@ void CTesselyDoc::SetMessageSink(MessageSink* sink) { m_messages = sink ? sink :
 
 void CTesselyDoc::Reset() {
     if (m_root) {
-        for (DeletionListener* listener : std::vector(m_deletionListeners)) listener->BeforeClose(this);
+        for (DeletionListener* listener : std::vector(m_deletionListeners))
+            listener->BeforeClose(this);
         m_root->DeleteContents(false);
     }
     m_importList.clear();
@@ -207,7 +208,8 @@ std::string CTesselyDoc::KeyRest(std::string_view fileName) {
     if (name.compare(0, 3, "tsl") == 0) name.erase(0, 3);
     for (char& c : name) {
         auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || std::string_view(" ?#%\"'<>&:|*").find(c) != std::string_view::npos) {
+        if (u < 0x20 || u == 0x7F ||
+            std::string_view(" ?#%\"'<>&:|*").find(c) != std::string_view::npos) {
             c = '_';
         }
     }
@@ -230,7 +232,8 @@ std::string CTesselyDoc::AddCapturedAttachment(std::string_view fileName, const 
                                                std::vector<char>&& data) {
     std::string rest = KeyRest(fileName);
     std::lock_guard guard(m_lock);
-    if (auto it = m_sourceIndex.find(source); it != m_sourceIndex.end() && m_attachments.count(it->second)) {
+    if (auto it = m_sourceIndex.find(source);
+        it != m_sourceIndex.end() && m_attachments.count(it->second)) {
         return it->second;
     }
     auto attachment = std::make_unique<CNoteAttatch>();
@@ -311,11 +314,13 @@ void CTesselyDoc::PurgeAttachments() {
 }
 
 void CTesselyDoc::BeforeDelete(const CNoteItem* item) {
-    for (DeletionListener* listener : std::vector(m_deletionListeners)) listener->BeforeDelete(item);
+    for (DeletionListener* listener : std::vector(m_deletionListeners))
+        listener->BeforeDelete(item);
 }
 
 void CTesselyDoc::BeforeEmpty(const CNoteCata* category) {
-    for (DeletionListener* listener : std::vector(m_deletionListeners)) listener->BeforeEmpty(category);
+    for (DeletionListener* listener : std::vector(m_deletionListeners))
+        listener->BeforeEmpty(category);
 }
 
 void CTesselyDoc::OnNoteDeleted(CNote* note) {
@@ -389,7 +394,8 @@ bool CTesselyDoc::OnOpenDocument(const std::string& path, PasswordPrompt* prompt
 bool CTesselyDoc::OnSaveDocument(const std::string& path) {
     if (m_window) m_window->StoreEditedNote();
     std::string error;
-    if (!AtomicWriteFile(path, [this](ByteSink& sink) { Write(sink); }, error)) {
+    if (!AtomicWriteFile(
+            path, [this](ByteSink& sink) { Write(sink); }, error)) {
         m_errorText = error;
         Messages().ShowMessage(msg::kGenericFailure);
         return false;
@@ -402,8 +408,7 @@ bool CTesselyDoc::OnSaveDocument(const std::string& path) {
 
 bool CTesselyDoc::SaveModified() {
     if (!m_modified) return true;
-    switch (Messages().ShowMessage(msg::kAskToSave, MessageButtons::YesNoCancel,
-                                   {BaseTitle()})) {
+    switch (Messages().ShowMessage(msg::kAskToSave, MessageButtons::YesNoCancel, {BaseTitle()})) {
         case MessageAnswer::Yes: {
             std::string path = m_pathName;
             if (path.empty() && !(m_window && m_window->ChooseSavePath(path))) return false;
@@ -423,7 +428,8 @@ bool CTesselyDoc::StopAllImports() {
 
 bool CTesselyDoc::CanCloseFrame() {
     if (m_runningImports > 0) {
-        if (Messages().ShowMessage(msg::kImportsRunning, MessageButtons::YesNo) != MessageAnswer::Yes) {
+        if (Messages().ShowMessage(msg::kImportsRunning, MessageButtons::YesNo) !=
+            MessageAnswer::Yes) {
             return false;
         }
         for (CNote* note : m_importList) {

@@ -101,8 +101,12 @@ public:
     void SetTreeView(TreeViewLink* view) { m_tree = view; }
     void SetListView(ListViewLink* view) { m_list = view; }
     void SetWindow(NotebookWindowLink* window) { m_window = window; }
-    void AddDeletionListener(DeletionListener* listener) { m_deletionListeners.push_back(listener); }
-    void RemoveDeletionListener(DeletionListener* listener) { std::erase(m_deletionListeners, listener); }
+    void AddDeletionListener(DeletionListener* listener) {
+        m_deletionListeners.push_back(listener);
+    }
+    void RemoveDeletionListener(DeletionListener* listener) {
+        std::erase(m_deletionListeners, listener);
+    }
     // Called by the objects before they are destroyed.
     void BeforeDelete(const CNoteItem* item);
     void BeforeEmpty(const CNoteCata* category);

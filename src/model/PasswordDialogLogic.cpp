@@ -12,7 +12,8 @@ DialogStep PasswordDialogLogic::OnOk(const std::string& password) {
     }
     if (m_protection.CheckPassword(password)) {
         if (!m_remove) return DialogStep::CloseOk;
-        return m_protection.RemovePassword(password) ? DialogStep::CloseOk : DialogStep::CloseCancel;
+        return m_protection.RemovePassword(password) ? DialogStep::CloseOk
+                                                     : DialogStep::CloseCancel;
     }
     m_messages.ShowMessage(msg::kWrongPassword);
     return ++m_wrongAttempts >= kMaxPasswordAttempts ? DialogStep::CloseCancel

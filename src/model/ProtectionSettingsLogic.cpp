@@ -7,7 +7,8 @@ namespace tessely {
 
 std::int32_t ProtectionSettingsLogic::InitialChoice() const {
     std::int32_t mode = m_protection.m_mode;
-    return mode == CDocProtected::kWriteProtected || mode == CDocProtected::kOpenProtected ? mode : 0;
+    return mode == CDocProtected::kWriteProtected || mode == CDocProtected::kOpenProtected ? mode
+                                                                                           : 0;
 }
 
 bool ProtectionSettingsLogic::OldPasswordEnabled() const { return m_protection.HasPassword(); }

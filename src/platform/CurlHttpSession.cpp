@@ -112,40 +112,32 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 HttpResponse::Error MapError(CURLcode code) {
     using E = HttpResponse::Error;
     switch (code) {
-        case CURLE_OK:
-            return E::None;
-        case CURLE_ABORTED_BY_CALLBACK:
-            return E::Cancelled;
-        case CURLE_FILESIZE_EXCEEDED:
-            return E::TooLarge;
+        case CURLE_OK: return E::None;
+        case CURLE_ABORTED_BY_CALLBACK: return E::Cancelled;
+        case CURLE_FILESIZE_EXCEEDED: return E::TooLarge;
         case CURLE_PEER_FAILED_VERIFICATION:  // also CURLE_SSL_CACERT
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_ISSUER_ERROR:
         case CURLE_SSL_CRL_BADFILE:
         case CURLE_SSL_INVALIDCERTSTATUS:
-        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-            return E::Tls;
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH: return E::Tls;
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_CONNECT:
         case CURLE_SSL_CONNECT_ERROR:  // a handshake that failed before any certificate
             return E::Connect;
-        case CURLE_OPERATION_TIMEDOUT:
-            return E::Timeout;
+        case CURLE_OPERATION_TIMEDOUT: return E::Timeout;
         case CURLE_URL_MALFORMAT:
-        case CURLE_UNSUPPORTED_PROTOCOL:
-            return E::BadAddress;
+        case CURLE_UNSUPPORTED_PROTOCOL: return E::BadAddress;
         case CURLE_WEIRD_SERVER_REPLY:
         case CURLE_GOT_NOTHING:
         case CURLE_PARTIAL_FILE:
         case CURLE_BAD_CONTENT_ENCODING:
         case CURLE_HTTP2:
         case CURLE_HTTP2_STREAM:
-        case CURLE_HTTP3:
-            return E::Protocol;
-        default:
-            return E::Other;
+        case CURLE_HTTP3: return E::Protocol;
+        default: return E::Other;
     }
 }
 

@@ -67,14 +67,9 @@ bool ParseFormat(std::string_view f, std::vector<Conversion>& out) {
         switch (f[i]) {
             case 'd':
             case 'i':
-            case 'u':
-                c.kind = 'd';
-                break;
-            case 's':
-                c.kind = 's';
-                break;
-            default:
-                return false;
+            case 'u': c.kind = 'd'; break;
+            case 's': c.kind = 's'; break;
+            default: return false;
         }
         c.end = i + 1;
         out.push_back(c);
@@ -167,15 +162,9 @@ std::string Unescape(std::string_view raw, std::string& problem) {
             break;
         }
         switch (raw[++i]) {
-            case 'n':
-                text += '\n';
-                break;
-            case 't':
-                text += '\t';
-                break;
-            case '\\':
-                text += '\\';
-                break;
+            case 'n': text += '\n'; break;
+            case 't': text += '\t'; break;
+            case '\\': text += '\\'; break;
             default:
                 problem = "unknown escape kept as written (known: \\n, \\t, \\\\)";
                 text += '\\';

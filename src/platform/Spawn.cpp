@@ -63,7 +63,8 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
         }
     }
     if (WIFEXITED(status)) return WEXITSTATUS(status);
-    error = program + " was ended by signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    error = program + " was ended by signal " +
+            std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     return -1;
 }
 

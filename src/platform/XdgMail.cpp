@@ -11,18 +11,12 @@ constexpr char kProgram[] = "xdg-email";
 // xdg-email's documented exit codes.
 std::string ExitReason(int code) {
     switch (code) {
-        case 1:
-            return "it was called wrongly";
-        case 2:
-            return "an attached file does not exist";
-        case 3:
-            return "a tool it needs is missing";
-        case 4:
-            return "the mail program could not be started";
-        case 5:
-            return "an attached file cannot be read";
-        default:
-            return "it failed";
+        case 1: return "it was called wrongly";
+        case 2: return "an attached file does not exist";
+        case 3: return "a tool it needs is missing";
+        case 4: return "the mail program could not be started";
+        case 5: return "an attached file cannot be read";
+        default: return "it failed";
     }
 }
 

@@ -1,7 +1,7 @@
 #include "views/AppState.h"
 
-#include "model/CAppOption.h"
 #include "content/WorkingArea.h"
+#include "model/CAppOption.h"
 #include "platform/ResourcePaths.h"
 #include "views/NoteClipboard.h"
 

@@ -1,4 +1,3 @@
-#include "views/CommandMenu.h"
 #include "views/CCataListView.h"
 
 #include <QContextMenuEvent>
@@ -18,6 +17,7 @@
 #include "views/AppState.h"
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
+#include "views/CommandMenu.h"
 #include "views/ListCommandState.h"
 #include "views/ListGroups.h"
 #include "views/ListImportCommands.h"
@@ -79,11 +79,9 @@ struct CCataListView::Selection {
 
 CCataListView::CCataListView(CTesselyDoc& doc, NotebookWindowOps& window, CategoryTreeOps& tree,
                              QWidget* parent)
-    : QTreeWidget(parent),
-      m_doc(doc),
-      m_window(window),
-      m_tree(tree),
-      m_now([] { return std::time(nullptr); }) {
+    : QTreeWidget(parent), m_doc(doc), m_window(window), m_tree(tree), m_now([] {
+          return std::time(nullptr);
+      }) {
     setColumnCount(2);
     setHeaderLabels({UiText(kTxtNameHeader), UiText(kTxtStateHeader)});
     setRootIsDecorated(false);
@@ -195,9 +193,7 @@ void CCataListView::ShowGroup(int groupCode) {
     QList<QTreeWidgetItem*> rows;
     switch (groupCode) {
         case kGroupRecent:
-        case kGroupImport:
-            rows = ListRow::ForGroups(groupCode);
-            break;
+        case kGroupImport: rows = ListRow::ForGroups(groupCode); break;
         case kGroupToday:
         case kGroupYesterday:
         case kGroupThisWeek: {
@@ -246,7 +242,8 @@ bool CCataListView::CollectSelection(std::vector<CNoteItem*>& objects) const {
 
 CCataListView::Selection CCataListView::Selected() const {
     Selection selection;
-    QModelIndexList indexes = selectionModel() ? selectionModel()->selectedRows(0) : QModelIndexList();
+    QModelIndexList indexes =
+        selectionModel() ? selectionModel()->selectedRows(0) : QModelIndexList();
     std::sort(indexes.begin(), indexes.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     for (const QModelIndex& index : indexes) {
@@ -323,7 +320,8 @@ void CCataListView::SortRows(int sortType) {
 // ---- Status bar
 
 void CCataListView::UpdateStatus() {
-    const int count = selectionModel() ? static_cast<int>(selectionModel()->selectedRows(0).size()) : 0;
+    const int count =
+        selectionModel() ? static_cast<int>(selectionModel()->selectedRows(0).size()) : 0;
     if (count >= 2) {
         m_window.SetStatusText(UiFormat(kStatusSelected, count));
     } else if (!m_dragging) {
@@ -374,15 +372,17 @@ void CCataListView::RunCommand(int commandId) {
         case cmd::kNoteProperties:
             if (selection.note) m_window.ShowNoteProperties(selection.note);
             return;
-        case cmd::kImportLater: case cmd::kImportNow: case cmd::kImportCancel:
-        case cmd::kImportAllLater: case cmd::kImportAllNow: case cmd::kImportCancelAll:
-        case cmd::kImportDeleteAll:
-            RunImportCommand(commandId);
-            return;
-        case cmd::kNoteBrowse: case cmd::kNoteEdit: case cmd::kNoteShowSource:
-        case cmd::kNoteOpenExternal:
-            ShowSelectedNote(commandId);
-            return;
+        case cmd::kImportLater:
+        case cmd::kImportNow:
+        case cmd::kImportCancel:
+        case cmd::kImportAllLater:
+        case cmd::kImportAllNow:
+        case cmd::kImportCancelAll:
+        case cmd::kImportDeleteAll: RunImportCommand(commandId); return;
+        case cmd::kNoteBrowse:
+        case cmd::kNoteEdit:
+        case cmd::kNoteShowSource:
+        case cmd::kNoteOpenExternal: ShowSelectedNote(commandId); return;
         case cmd::kNoteReimport: {
             const std::vector<CNote*> notes = NotesOf(selection.rows);
             if (!notes.empty() && m_mode != kGroupRecent && m_mode != kGroupImport)
@@ -412,10 +412,10 @@ void CCataListView::ShowSelectedNote(int commandId) {
             break;
         case cmd::kNoteEdit:
             // A write-protected note is only shown.
-            window.ShowNote(note, false,
-                            IsWriteProtected() ? NotebookWindowOps::kModeBrowse
-                                               : NotebookWindowOps::kModeEdit,
-                            false);
+            window.ShowNote(
+                note, false,
+                IsWriteProtected() ? NotebookWindowOps::kModeBrowse : NotebookWindowOps::kModeEdit,
+                false);
             break;
         case cmd::kNoteShowSource:
             window.ShowNote(note, false, NotebookWindowOps::kModeBrowse, true);
@@ -432,7 +432,8 @@ void CCataListView::DeleteSelection() {
     std::vector<CNoteItem*> objects;
     CollectSelection(objects);
     if (objects.empty()) return;
-    if (m_doc.Messages().ShowMessage(kAskDeleteSelection, MessageButtons::YesNo) != MessageAnswer::Yes)
+    if (m_doc.Messages().ShowMessage(kAskDeleteSelection, MessageButtons::YesNo) !=
+        MessageAnswer::Yes)
         return;
     for (CNoteItem* object : objects) {
         // An object whose row went with an earlier deletion is gone already.
@@ -527,7 +528,7 @@ QMenu* CCataListView::CreateContextMenu(QWidget* parent) {
 void CCataListView::NewRow(bool category) {
     if (m_mode != 0 || !m_category || m_editRow) return;
     QTreeWidgetItem* row = ListRow::Make(nullptr, category ? kImgCategory : kImgStoredNote, 0,
-                                   UiText(category ? kTxtNewCategory : kTxtNewNote));
+                                         UiText(category ? kTxtNewCategory : kTxtNewNote));
     addTopLevelItem(row);
     m_editMode = category ? kEditNewCategory : kEditNewNote;
     clearSelection();
@@ -682,20 +683,15 @@ void CCataListView::ActivateRow(QTreeWidgetItem* row) {
 
 void CCataListView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
-        case Qt::Key_Delete:
-            Execute(cmd::kItemDelete);
-            return;
-        case Qt::Key_F2:
-            Execute(cmd::kItemRename);
-            return;
+        case Qt::Key_Delete: Execute(cmd::kItemDelete); return;
+        case Qt::Key_F2: Execute(cmd::kItemRename); return;
         case Qt::Key_Return:
         case Qt::Key_Enter: {
             const Selection selection = Selected();
             if (selection.One()) ActivateRow(selection.rows.front());
             return;
         }
-        default:
-            QTreeWidget::keyPressEvent(event);
+        default: QTreeWidget::keyPressEvent(event);
     }
 }
 
@@ -773,7 +769,8 @@ bool CCataListView::DropAllowedOn(const QTreeWidgetItem* row, const QMimeData* m
     for (const CNoteItem* object : drag.objects) {
         if (!object || object->Document() != &m_doc) return false;
     }
-    return row && ListRow::Image(row) == kImgCategory && AsCategory(ListRow::Object(row)) != nullptr;
+    return row && ListRow::Image(row) == kImgCategory &&
+           AsCategory(ListRow::Object(row)) != nullptr;
 }
 
 void CCataListView::SetDropHighlight(QTreeWidgetItem* row) {

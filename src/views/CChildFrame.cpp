@@ -31,11 +31,11 @@
 #include "views/CNoteCataView.h"
 #include "views/CSearchForm.h"
 #include "views/CTabView.h"
-#include "views/CommandMenu.h"
 #include "views/CommandIds.h"
-#include "views/NotebookPropertiesDialog.h"
+#include "views/CommandMenu.h"
 #include "views/NoteClipboard.h"
 #include "views/NotePropertiesDialog.h"
+#include "views/NotebookPropertiesDialog.h"
 #include "views/PasswordDialog.h"
 #include "views/ProtectionDialog.h"
 #include "views/UiText.h"
@@ -63,10 +63,11 @@ ImportEnvironment SnapshotEnvironment() {
 
 CChildFrame::CChildFrame(std::unique_ptr<CTesselyDoc> doc, QWidget* parent)
     : QWidget(parent), m_doc(std::move(doc)) {
-    m_queue = std::make_unique<ImportQueue>(*m_doc, SnapshotEnvironment, [this](std::function<void()> task) {
-        // Dropped when the window is gone before the report arrives.
-        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
-    });
+    m_queue = std::make_unique<ImportQueue>(
+        *m_doc, SnapshotEnvironment, [this](std::function<void()> task) {
+            // Dropped when the window is gone before the report arrives.
+            QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+        });
     m_queue->SetMaxImports(AppOptions().m_maxSimultaneousImports);
     // The document reports the state change; a page that arrived may also bring its title.
     m_queue->onImportEnded = [this](CNote* note) { m_tree->RelabelItems(note); };
@@ -212,13 +213,16 @@ void CChildFrame::NoteStateChanged(CNote* note) {
     if (note && note == m_current) m_browser->ShowNote(note, *m_doc, m_sourceMode);
 }
 
-void CChildFrame::TitleChanged(const std::string& title) { emit titleChanged(QString::fromStdString(title)); }
+void CChildFrame::TitleChanged(const std::string& title) {
+    emit titleChanged(QString::fromStdString(title));
+}
 
 bool CChildFrame::ChooseSavePath(std::string& path) {
     QString chosen = QFileDialog::getSaveFileName(this, QString(), QDir::homePath(),
                                                   QStringLiteral("Tessely (*.tsl)"));
     if (chosen.isEmpty()) return false;
-    if (!chosen.endsWith(QStringLiteral(".tsl"), Qt::CaseInsensitive)) chosen += QStringLiteral(".tsl");
+    if (!chosen.endsWith(QStringLiteral(".tsl"), Qt::CaseInsensitive))
+        chosen += QStringLiteral(".tsl");
     path = chosen.toStdString();
     return true;
 }
@@ -243,13 +247,15 @@ CChildFrame::Target CChildFrame::ActiveTarget() const {
 bool CChildFrame::RouteToView(int id, bool execute, bool* enabled) const {
     using namespace cmd;
     Target target = ActiveTarget();
-    bool objectCommand = (id >= kCataNew && id <= kNoteImport) || (id >= kItemCopy && id <= kItemPaste) ||
-                         id == kNoteReimport || id == kNoteOpenExternal || id == kExportToFolder;
+    bool objectCommand = (id >= kCataNew && id <= kNoteImport) ||
+                         (id >= kItemCopy && id <= kItemPaste) || id == kNoteReimport ||
+                         id == kNoteOpenExternal || id == kExportToFolder;
     bool importCommand = id >= kImportLater && id <= kImportDeleteAll;
     if (objectCommand) {
         // The views handle these themselves; no fallback to the tree for the search form.
     } else if (id == kNoteProperties || importCommand) {
-        if (target == Target::Search || (importCommand && target != Target::List)) target = Target::Tree;
+        if (target == Target::Search || (importCommand && target != Target::List))
+            target = Target::Tree;
     } else if (id == kCataEmpty || id == kCataResort) {
         target = Target::Tree;
     } else {
@@ -339,14 +345,14 @@ bool CChildFrame::IsCommandEnabled(int id) const {
                                : m_current && !protectedBook && !m_sourceMode;
         case kNoteShowSource:
             if (ListShown() && ActiveTarget() == Target::List) return m_list->IsCommandEnabled(id);
-            return m_current && m_current->m_storage == CNote::kStored && !m_current->m_source.empty();
+            return m_current && m_current->m_storage == CNote::kStored &&
+                   !m_current->m_source.empty();
         case kNoteMail: return m_current && IsMailAvailable();
         case kNoteSaveAs: return m_current != nullptr;
         case kBookProtect:
         case kBookProperties: return true;
         case kBookUnlock: return m_doc->Protection().HasPassword();
-        default:
-            return m_right->currentWidget() == m_browser && m_browser->IsCommandEnabled(id);
+        default: return m_right->currentWidget() == m_browser && m_browser->IsCommandEnabled(id);
     }
 }
 
@@ -357,7 +363,8 @@ bool CChildFrame::IsCommandChecked(int id) const {
 
 void CChildFrame::ExportSelectionToFolder(const std::vector<CNoteItem*>& objects) {
     if (objects.empty()) return;
-    QString folder = QFileDialog::getExistingDirectory(this, UiText(kTextExportFolder), QDir::homePath());
+    QString folder =
+        QFileDialog::getExistingDirectory(this, UiText(kTextExportFolder), QDir::homePath());
     if (folder.isEmpty()) return;
     std::string error;
     bool ok;
@@ -375,8 +382,10 @@ void CChildFrame::SaveCurrentNoteAs() {
     if (!m_current) return;
     CommitCurrentNote();
     QString ext = QString::fromStdString(m_current->m_strExt);
-    QString path = QFileDialog::getSaveFileName(this, QString(), QDir::home().filePath(QString::fromStdString(CleanExportName(m_current->Title()))),
-                                                QStringLiteral("(*.%1)").arg(ext));
+    QString path = QFileDialog::getSaveFileName(
+        this, QString(),
+        QDir::home().filePath(QString::fromStdString(CleanExportName(m_current->Title()))),
+        QStringLiteral("(*.%1)").arg(ext));
     if (path.isEmpty()) return;
     if (!ext.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += "." + ext;
     std::string error;
@@ -393,12 +402,13 @@ void CChildFrame::MailCurrentNote() {
     // once the files are written.
     std::string error;
     std::vector<std::string> files;
-    bool written = SendByMail(*m_current, AppWorkingArea(),
-                              [&files](const std::vector<std::string>& paths, std::string&) {
-                                  files = paths;
-                                  return true;
-                              },
-                              &error);
+    bool written = SendByMail(
+        *m_current, AppWorkingArea(),
+        [&files](const std::vector<std::string>& paths, std::string&) {
+            files = paths;
+            return true;
+        },
+        &error);
     if (!written) {
         QMessageBox::warning(this, QApplication::applicationDisplayName(),
                              UiText(msg::kGenericFailure) + "\n" + QString::fromStdString(error));
@@ -472,10 +482,18 @@ void CChildFrame::RunStatusCommand(BrowserCommand command, CNote* note) {
         case BrowserCommand::kScheduledAllNow: queue.ScheduledAllNow(); break;
         case BrowserCommand::kFailedAllLater: queue.FailedAllLater(); break;
         case BrowserCommand::kFailedAllNow: queue.FailedAllNow(); break;
-        case BrowserCommand::kImportAllDeleteNotes: m_tree->DeleteByImportState(CNote::kImporting); break;
-        case BrowserCommand::kQueueAllDeleteNotes: m_tree->DeleteByImportState(CNote::kQueued); break;
-        case BrowserCommand::kScheduledAllDeleteNotes: m_tree->DeleteByImportState(CNote::kScheduled); break;
-        case BrowserCommand::kFailedAllDeleteNotes: m_tree->DeleteByImportState(CNote::kFailed); break;
+        case BrowserCommand::kImportAllDeleteNotes:
+            m_tree->DeleteByImportState(CNote::kImporting);
+            break;
+        case BrowserCommand::kQueueAllDeleteNotes:
+            m_tree->DeleteByImportState(CNote::kQueued);
+            break;
+        case BrowserCommand::kScheduledAllDeleteNotes:
+            m_tree->DeleteByImportState(CNote::kScheduled);
+            break;
+        case BrowserCommand::kFailedAllDeleteNotes:
+            m_tree->DeleteByImportState(CNote::kFailed);
+            break;
         case BrowserCommand::kCancelImporting:
             if (note) queue.CancelImport(note);
             break;

@@ -312,7 +312,8 @@ bool CNoteBrowserView::IsInsideAllowedFolder(const QUrl& url) const {
     if (!url.isLocalFile() || m_allowedFolder.isEmpty()) return false;
     QString folder = QDir(m_allowedFolder).canonicalPath();
     QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    if (folder.isEmpty() || path.isEmpty() || !path.startsWith(folder + QLatin1Char('/'))) return false;
+    if (folder.isEmpty() || path.isEmpty() || !path.startsWith(folder + QLatin1Char('/')))
+        return false;
     // A linked page in the home folder must not reach ~/.ssh and the like.
     const QStringList parts = path.mid(folder.size() + 1).split(QLatin1Char('/'));
     for (const QString& part : parts) {
@@ -325,9 +326,9 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
     using Page = QWebEnginePage;
     // Loads we started ourselves. Pages cannot start top-level loads of data: pages.
     if (isMainFrame && m_ownLoadPending) {
-        bool ours = m_ownUrl.isEmpty()
-                        ? url.scheme() == QLatin1String("data")
-                        : url.adjusted(QUrl::RemoveFragment) == m_ownUrl.adjusted(QUrl::RemoveFragment);
+        bool ours = m_ownUrl.isEmpty() ? url.scheme() == QLatin1String("data")
+                                       : url.adjusted(QUrl::RemoveFragment) ==
+                                             m_ownUrl.adjusted(QUrl::RemoveFragment);
         if (ours) {
             m_ownLoadPending = false;
             return true;
@@ -335,9 +336,9 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
     }
     // Scripts' navigations come as link clicks too; the user's own click or key press
     // on the view tells them apart. One gesture serves one navigation.
-    const bool clicked = (type == Page::NavigationTypeLinkClicked ||
-                          type == Page::NavigationTypeFormSubmitted) &&
-                         TakeUserGesture();
+    const bool clicked =
+        (type == Page::NavigationTypeLinkClicked || type == Page::NavigationTypeFormSubmitted) &&
+        TakeUserGesture();
     const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
 
     if (HasNoteScheme(address)) {
@@ -386,8 +387,9 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
     // or to the web.
     if (!clicked || !(web || IsInsideAllowedFolder(url))) return false;
     // Whatever comes now is not one of our pages: its links give no commands.
-    m_pageKind = m_pageKind == PageKind::kStatus || m_pageKind == PageKind::kEmpty ? PageKind::kSource
-                                                                                 : m_pageKind;
+    m_pageKind = m_pageKind == PageKind::kStatus || m_pageKind == PageKind::kEmpty
+                     ? PageKind::kSource
+                     : m_pageKind;
     m_token.clear();
     page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     return true;
@@ -417,7 +419,11 @@ void CNoteBrowserView::PostCommand(BrowserCommand command) {
 
 void CNoteBrowserView::PostSelectNote(std::uint32_t id) {
     QMetaObject::invokeMethod(
-        this, [this, id] { if (m_host) m_host->SelectNoteById(id); }, Qt::QueuedConnection);
+        this,
+        [this, id] {
+            if (m_host) m_host->SelectNoteById(id);
+        },
+        Qt::QueuedConnection);
 }
 
 void CNoteBrowserView::OnNewWindow(QWebEngineNewWindowRequest& request) {
@@ -502,8 +508,7 @@ bool CNoteBrowserView::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return QWebEngineView::eventFilter(watched, event);
 }
@@ -557,8 +562,7 @@ bool CNoteBrowserView::Execute(int commandId) {
             }
             return true;
         case kCmdOffline: SetOffline(!gOffline); return true;
-        default:
-            break;
+        default: break;
     }
     if (commandId >= kCmdTextLargest && commandId <= kCmdTextSmallest) {
         m_zoomLevel = 4 - (commandId - kCmdTextLargest);
@@ -576,10 +580,8 @@ bool CNoteBrowserView::IsCommandEnabled(int commandId) const {
         case kCmdCopy:
         case kCmdSelectAll:
         case kCmdRefresh:
-        case kCmdOffline:
-            return true;
-        default:
-            return commandId >= kCmdTextLargest && commandId <= kCmdTextSmallest;
+        case kCmdOffline: return true;
+        default: return commandId >= kCmdTextLargest && commandId <= kCmdTextSmallest;
     }
 }
 
@@ -603,8 +605,9 @@ void CNoteBrowserView::Print() {
         m_printer.reset();
         return;
     }
-    connect(this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); },
-            Qt::SingleShotConnection);
+    connect(
+        this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); },
+        Qt::SingleShotConnection);
     print(m_printer.get());
 }
 

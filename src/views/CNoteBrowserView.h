@@ -143,7 +143,7 @@ private:
     std::deque<qint64> m_gestures;
     QUrl m_ownUrl;  // the address of that load; empty for a page given as HTML
     std::unique_ptr<QPrinter> m_printer;  // lives until its print job ends
-    int m_zoomLevel = 2;  // 0 smallest .. 4 largest
+    int m_zoomLevel = 2;                  // 0 smallest .. 4 largest
     bool m_loading = false;
 };
 

@@ -1,4 +1,3 @@
-#include "views/CommandMenu.h"
 #include "views/CNoteCataView.h"
 
 #include <QMenu>
@@ -9,6 +8,7 @@
 #include "model/CTesselyDoc.h"
 #include "views/AppState.h"
 #include "views/CommandIds.h"
+#include "views/CommandMenu.h"
 #include "views/NoteClipboard.h"
 #include "views/NotebookWindowOps.h"
 #include "views/TreeCommandState.h"
@@ -175,9 +175,7 @@ bool CNoteCataView::RunCommand(int id, QTreeWidgetItem* item) {
 
     switch (id) {
         case kCataNew:
-        case kNoteNew:
-            StartNewItem(item, id == kCataNew);
-            return true;
+        case kNoteNew: StartNewItem(item, id == kCataNew); return true;
         case kItemDelete: return DeleteItemOf(item);
         case kItemRename:
             if (!object || category == m_doc.Root()) return false;
@@ -196,12 +194,14 @@ bool CNoteCataView::RunCommand(int id, QTreeWidgetItem* item) {
         case kNoteProperties:
             if (note) m_window.ShowNoteProperties(note);
             return true;
-        case kCataEmpty:
-            EmptyCategoryOf(item);
-            return true;
-        case kImportLater: case kImportNow: case kImportCancel: case kImportAllLater:
-        case kImportAllNow: case kImportCancelAll: case kImportDeleteAll:
-            return RunImportCommand(id, item);
+        case kCataEmpty: EmptyCategoryOf(item); return true;
+        case kImportLater:
+        case kImportNow:
+        case kImportCancel:
+        case kImportAllLater:
+        case kImportAllNow:
+        case kImportCancelAll:
+        case kImportDeleteAll: return RunImportCommand(id, item);
         case kNoteBrowse: return showNote(NotebookWindowOps::kModeBrowse, false);
         case kNoteEdit: return showNote(NotebookWindowOps::kModeEdit, false);
         case kNoteShowSource: return showNote(NotebookWindowOps::kModeBrowse, true);
@@ -333,13 +333,17 @@ bool CNoteCataView::RunImportCommand(int id, QTreeWidgetItem* item) {
         case kImportNow: queue->ImportNow(note); break;
         case kImportCancel: queue->CancelImport(note); break;
         case kImportAllLater:
-            if (image == kImgQueuedGroup) queue->QueueAllLater();
-            else queue->FailedAllLater();
+            if (image == kImgQueuedGroup)
+                queue->QueueAllLater();
+            else
+                queue->FailedAllLater();
             selectGroup();
             break;
         case kImportAllNow:
-            if (image == kImgScheduledGroup) queue->ScheduledAllNow();
-            else queue->FailedAllNow();
+            if (image == kImgScheduledGroup)
+                queue->ScheduledAllNow();
+            else
+                queue->FailedAllNow();
             selectGroup();
             break;
         case kImportCancelAll:

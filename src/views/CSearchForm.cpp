@@ -1,4 +1,3 @@
-#include "views/CommandMenu.h"
 #include "views/CSearchForm.h"
 
 #include <QApplication>
@@ -14,9 +13,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <memory>
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "model/CNote.h"
 #include "model/CNoteCata.h"
@@ -25,6 +24,7 @@
 #include "views/AppState.h"
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
+#include "views/CommandMenu.h"
 #include "views/NoteClipboard.h"
 #include "views/NotebookWindowOps.h"
 #include "views/UiText.h"
@@ -189,7 +189,9 @@ void CSearchForm::Fill(const std::vector<CNote*>& notes) {
     m_updating = false;
 }
 
-void CSearchForm::ShowCount() { m_count->setText(UiFormat(kCountFormat, m_results->topLevelItemCount())); }
+void CSearchForm::ShowCount() {
+    m_count->setText(UiFormat(kCountFormat, m_results->topLevelItemCount()));
+}
 
 std::vector<CNote*> CSearchForm::Results() const {
     std::vector<CNote*> notes;
@@ -341,8 +343,9 @@ bool CSearchForm::Execute(int commandId) {
                 if (commandId == cmd::kNoteEdit && WriteProtectedRefusal()) return true;
                 if (CNote* note = single()) {
                     m_tree.SelectObject(note, false);
-                    ShowWithWords(note, commandId == cmd::kNoteEdit ? NotebookWindowOps::kModeEdit
-                                                                    : NotebookWindowOps::kModeBrowse);
+                    ShowWithWords(note, commandId == cmd::kNoteEdit
+                                            ? NotebookWindowOps::kModeEdit
+                                            : NotebookWindowOps::kModeBrowse);
                 }
                 return true;
             case cmd::kNoteReimport:
@@ -386,7 +389,8 @@ bool CSearchForm::Execute(int commandId) {
 void CSearchForm::DeleteSelected() {
     std::vector<CNote*> notes = SelectedNotes();
     if (notes.empty()) return;
-    if (m_doc.Messages().ShowMessage(kAskDeleteSelected, MessageButtons::YesNo) != MessageAnswer::Yes) {
+    if (m_doc.Messages().ShowMessage(kAskDeleteSelected, MessageButtons::YesNo) !=
+        MessageAnswer::Yes) {
         return;
     }
     // Each deletion destroys only its own note, so the other pointers stay good; the
@@ -452,12 +456,23 @@ void CSearchForm::SortByTitle() {
 
 void CSearchForm::ShowContextMenu(const QPoint& at) {
     if (m_results->selectedItems().isEmpty()) return;
-    static constexpr int kEntries[] = {
-        cmd::kNoteBrowse,    cmd::kNoteEdit,       cmd::kNoteShowSource, cmd::kNoteOpenExternal,
-        kCmdNoteLocate,      0,                    cmd::kItemCopy,       cmd::kItemCut,
-        cmd::kItemDelete,    cmd::kItemRename,     0,                    cmd::kNoteReimport,
-        cmd::kExportToFolder, 0,                   cmd::kNoteProperties};
-    std::unique_ptr<QMenu> menu(MakeCommandMenu(this, kEntries, [this](int id) { return IsCommandEnabled(id); }));
+    static constexpr int kEntries[] = {cmd::kNoteBrowse,
+                                       cmd::kNoteEdit,
+                                       cmd::kNoteShowSource,
+                                       cmd::kNoteOpenExternal,
+                                       kCmdNoteLocate,
+                                       0,
+                                       cmd::kItemCopy,
+                                       cmd::kItemCut,
+                                       cmd::kItemDelete,
+                                       cmd::kItemRename,
+                                       0,
+                                       cmd::kNoteReimport,
+                                       cmd::kExportToFolder,
+                                       0,
+                                       cmd::kNoteProperties};
+    std::unique_ptr<QMenu> menu(
+        MakeCommandMenu(this, kEntries, [this](int id) { return IsCommandEnabled(id); }));
     for (QAction* action : menu->actions()) {
         if (action->isSeparator()) continue;
         const int id = action->data().toInt();
@@ -478,7 +493,8 @@ bool CSearchForm::eventFilter(QObject* watched, QEvent* event) {
             for (int row = 0; row < m_results->topLevelItemCount(); ++row) {
                 QTreeWidgetItem* item = m_results->topLevelItem(row);
                 if (item->isSelected()) {
-                    at = m_results->viewport()->mapToGlobal(m_results->visualItemRect(item).bottomLeft());
+                    at = m_results->viewport()->mapToGlobal(
+                        m_results->visualItemRect(item).bottomLeft());
                     break;
                 }
             }

@@ -70,7 +70,9 @@ public:
         std::function<void(CNote* note, int mode, const std::vector<std::string>& words)>;
     void SetShowNoteHook(ShowNoteHook hook) { m_showNote = std::move(hook); }
     void SetShowTreePageHook(std::function<void()> hook) { m_showTreePage = std::move(hook); }
-    void SetTreeSelectionHook(std::function<CNoteItem*()> hook) { m_treeSelection = std::move(hook); }
+    void SetTreeSelectionHook(std::function<CNoteItem*()> hook) {
+        m_treeSelection = std::move(hook);
+    }
 
     void BeforeDelete(const CNoteItem* item) override;
     void BeforeEmpty(const CNoteCata* category) override;

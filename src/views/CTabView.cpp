@@ -25,7 +25,8 @@ void CTabView::SelectPage(int index) {
 
 void CTabView::OnCurrentChanged(int index) {
     if (index < 0) return;
-    if (m_visible >= 0 && m_visible < count() && m_visible != index) widget(m_visible)->setEnabled(false);
+    if (m_visible >= 0 && m_visible < count() && m_visible != index)
+        widget(m_visible)->setEnabled(false);
     QWidget* page = widget(index);
     page->setEnabled(true);
     page->setFocus();

@@ -1,4 +1,3 @@
-#include "views/CommandMenu.h"
 #include "views/CataTreeWidget.h"
 
 #include <QDrag>
@@ -15,6 +14,7 @@
 #include "model/CTesselyDoc.h"
 #include "views/AppState.h"
 #include "views/CommandIds.h"
+#include "views/CommandMenu.h"
 #include "views/NoteClipboard.h"
 #include "views/NotebookWindowOps.h"
 #include "views/TreeImages.h"
@@ -491,8 +491,8 @@ void CataTreeWidget::startDrag(Qt::DropActions) {
     m_window.SetStatusText(UiText(kStatusDragging));
 
     auto* mime = new QMimeData;
-    mime->setData(kDragMimeType, QByteArray::number(static_cast<qulonglong>(
-                                     reinterpret_cast<quintptr>(&m_doc))));
+    mime->setData(kDragMimeType,
+                  QByteArray::number(static_cast<qulonglong>(reinterpret_cast<quintptr>(&m_doc))));
     auto* qdrag = new QDrag(this);
     qdrag->setMimeData(mime);
     qdrag->setPixmap(TreeImage(ImageOf(item)).pixmap(16, 16));

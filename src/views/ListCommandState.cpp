@@ -8,14 +8,33 @@ namespace tessely {
 
 namespace {
 
-constexpr int kMenuCommands[] = {
-    cmd::kCataNew,      cmd::kItemDelete,     cmd::kNoteNew,         cmd::kItemRename,
-    cmd::kNoteImport,   0,                    cmd::kItemCopy,        cmd::kItemCut,
-    cmd::kItemPaste,    0,                    cmd::kNoteProperties,  0,
-    cmd::kImportLater,  cmd::kImportNow,      cmd::kImportCancel,    cmd::kImportAllLater,
-    cmd::kImportAllNow, cmd::kImportCancelAll, cmd::kImportDeleteAll, 0,
-    cmd::kNoteBrowse,   cmd::kNoteEdit,       cmd::kNoteReimport,    cmd::kNoteShowSource,
-    0,                  cmd::kExportToFolder, cmd::kNoteOpenExternal};
+constexpr int kMenuCommands[] = {cmd::kCataNew,
+                                 cmd::kItemDelete,
+                                 cmd::kNoteNew,
+                                 cmd::kItemRename,
+                                 cmd::kNoteImport,
+                                 0,
+                                 cmd::kItemCopy,
+                                 cmd::kItemCut,
+                                 cmd::kItemPaste,
+                                 0,
+                                 cmd::kNoteProperties,
+                                 0,
+                                 cmd::kImportLater,
+                                 cmd::kImportNow,
+                                 cmd::kImportCancel,
+                                 cmd::kImportAllLater,
+                                 cmd::kImportAllNow,
+                                 cmd::kImportCancelAll,
+                                 cmd::kImportDeleteAll,
+                                 0,
+                                 cmd::kNoteBrowse,
+                                 cmd::kNoteEdit,
+                                 cmd::kNoteReimport,
+                                 cmd::kNoteShowSource,
+                                 0,
+                                 cmd::kExportToFolder,
+                                 cmd::kNoteOpenExternal};
 
 }  // namespace
 
@@ -98,11 +117,13 @@ bool ListCommandState::Handles(int commandId) {
 
 bool ListCommandState::RunsWhileWriteProtected(int commandId) {
     switch (commandId) {
-        case cmd::kNoteProperties: case cmd::kNoteShowSource: case cmd::kNoteBrowse:
-        case cmd::kNoteEdit: case cmd::kItemCopy: case cmd::kExportToFolder:
-            return true;
-        default:
-            return false;
+        case cmd::kNoteProperties:
+        case cmd::kNoteShowSource:
+        case cmd::kNoteBrowse:
+        case cmd::kNoteEdit:
+        case cmd::kItemCopy:
+        case cmd::kExportToFolder: return true;
+        default: return false;
     }
 }
 

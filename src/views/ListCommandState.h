@@ -16,8 +16,8 @@ public:
         bool categoryShown = false;  // a category is listed, not a group
         int listMode = 0;            // 0 while a category is listed, else the group code
         int selectedRows = 0;
-        int singleImage = -1;        // the image of the single selected row, else -1
-        bool firstIsObject = false;  // the first selected row shows a category or note
+        int singleImage = -1;               // the image of the single selected row, else -1
+        bool firstIsObject = false;         // the first selected row shows a category or note
         const CNote* singleNote = nullptr;  // the note of the single selected row
         bool clipboardFilled = false;
     };

@@ -25,7 +25,8 @@ void ListImportCommands::OnGroups(int commandId, const std::vector<int>& groupCo
                 if (queue && group == kGroupImporting) queue->CancelImport(nullptr);
                 break;
             case cmd::kImportDeleteAll:
-                if (ImportStateOfGroup(group) >= 0) tree.DeleteByImportState(ImportStateOfGroup(group));
+                if (ImportStateOfGroup(group) >= 0)
+                    tree.DeleteByImportState(ImportStateOfGroup(group));
                 break;
             default: break;
         }

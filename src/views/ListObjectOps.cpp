@@ -33,7 +33,8 @@ bool ListObjectOps::Rename(CNoteItem& object, const std::string& name) {
 }
 
 std::string ListObjectOps::Label(const CNoteItem& object) {
-    if (object.GetKind() == CNoteItem::kCategory) return static_cast<const CNoteCata&>(object).Name();
+    if (object.GetKind() == CNoteItem::kCategory)
+        return static_cast<const CNoteCata&>(object).Name();
     if (object.GetKind() == CNoteItem::kNote) return static_cast<const CNote&>(object).Title();
     return {};
 }
@@ -44,7 +45,8 @@ bool ListObjectOps::Copy(NoteClipboard& clipboard, const std::vector<CNoteItem*>
     std::vector<CNote*> notes;
     for (CNoteItem* object : objects) {
         if (!object) continue;
-        if (object->GetKind() == CNoteItem::kCategory) categories.push_back(static_cast<CNoteCata*>(object));
+        if (object->GetKind() == CNoteItem::kCategory)
+            categories.push_back(static_cast<CNoteCata*>(object));
         if (object->GetKind() == CNoteItem::kNote) notes.push_back(static_cast<CNote*>(object));
     }
     if (categories.empty() && notes.empty()) return false;

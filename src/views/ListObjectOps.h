@@ -27,8 +27,8 @@ public:
     static std::string Label(const CNoteItem& object);
     // Puts objects on the clipboard, as one object when oneRow; false (clipboard
     // untouched) when there is nothing to put.
-    static bool Copy(NoteClipboard& clipboard, const std::vector<CNoteItem*>& objects,
-                     bool oneRow, bool cut);
+    static bool Copy(NoteClipboard& clipboard, const std::vector<CNoteItem*>& objects, bool oneRow,
+                     bool cut);
 };
 
 }  // namespace tessely

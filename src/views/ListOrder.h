@@ -45,7 +45,8 @@ private:
                 const Size mid = std::min<Size>(lo + width, n);
                 const Size hi = std::min<Size>(lo + 2 * width, n);
                 Size i = lo, j = mid, k = lo;
-                while (i < mid && j < hi) buffer[k++] = after(rows[i], rows[j]) ? rows[j++] : rows[i++];
+                while (i < mid && j < hi)
+                    buffer[k++] = after(rows[i], rows[j]) ? rows[j++] : rows[i++];
                 while (i < mid) buffer[k++] = rows[i++];
                 while (j < hi) buffer[k++] = rows[j++];
             }

@@ -60,8 +60,7 @@ QList<QTreeWidgetItem*> ListRow::ForGroups(int groupCode) {
                     Make(nullptr, kImgQueuedGroup, kGroupQueued, UiText(kTxtQueued)),
                     Make(nullptr, kImgScheduledGroup, kGroupScheduled, UiText(kTxtScheduled)),
                     Make(nullptr, kImgFailedGroup, kGroupFailed, UiText(kTxtFailed))};
-        default:
-            return {};
+        default: return {};
     }
 }
 
@@ -74,9 +73,13 @@ CNoteItem* ListRow::Object(const QTreeWidgetItem* row) {
     return reinterpret_cast<CNoteItem*>(row->data(0, kObjectRole).value<quintptr>());
 }
 
-int ListRow::Image(const QTreeWidgetItem* row) { return row ? row->data(0, kImageRole).toInt() : -1; }
+int ListRow::Image(const QTreeWidgetItem* row) {
+    return row ? row->data(0, kImageRole).toInt() : -1;
+}
 
-int ListRow::Group(const QTreeWidgetItem* row) { return row ? row->data(0, kGroupRole).toInt() : 0; }
+int ListRow::Group(const QTreeWidgetItem* row) {
+    return row ? row->data(0, kGroupRole).toInt() : 0;
+}
 
 QString ListRow::StateText(const CNote& note) {
     switch (note.GetImportState()) {

@@ -79,8 +79,8 @@ void NoteClipboard::SetLists(std::vector<CNoteCata*> categories, std::vector<CNo
     std::erase(categories, nullptr);
     std::erase(notes, nullptr);
     if (categories.empty() && notes.empty()) return;
-    CTesselyDoc* source = categories.empty() ? notes.front()->Document()
-                                             : categories.front()->Document();
+    CTesselyDoc* source =
+        categories.empty() ? notes.front()->Document() : categories.front()->Document();
     m_categories = std::move(categories);
     m_notes = std::move(notes);
     Take(source, cut, true);

@@ -42,7 +42,8 @@ QString NotePropertiesDialog::FormatDate(std::uint32_t date) {
     if (!localtime_r(&when, &local)) return QString::number(date);
     const std::string& format = UiLanguage().Text(kTxtDateFormat);
     char buffer[256];
-    std::size_t length = format.empty() ? 0 : std::strftime(buffer, sizeof buffer, format.c_str(), &local);
+    std::size_t length =
+        format.empty() ? 0 : std::strftime(buffer, sizeof buffer, format.c_str(), &local);
     // A missing or overlong format falls back to a plain date and time.
     if (length == 0) length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &local);
     return QString::fromLocal8Bit(buffer, static_cast<qsizetype>(length));

@@ -40,7 +40,8 @@ ProtectionDialog::ProtectionDialog(CDocProtected& protection, MessageSink& messa
     auto* choice = new QButtonGroup(this);
     choice->addButton(m_writeProtection, CDocProtected::kWriteProtected);
     choice->addButton(m_openProtection, CDocProtected::kOpenProtected);
-    if (QAbstractButton* initial = choice->button(m_logic.InitialChoice())) initial->setChecked(true);
+    if (QAbstractButton* initial = choice->button(m_logic.InitialChoice()))
+        initial->setChecked(true);
 
     auto* form = new QFormLayout;
     form->addRow(UiText(kNewPasswordLabel), m_newPassword);

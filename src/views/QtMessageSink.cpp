@@ -18,7 +18,9 @@ MessageAnswer QtMessageSink::ShowMessage(int stringId, MessageButtons buttons,
                     m_parent ? m_parent.data() : QApplication::activeWindow());
     switch (buttons) {
         case MessageButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-        case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        case MessageButtons::YesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            break;
         case MessageButtons::YesNoCancel:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
@@ -35,8 +37,8 @@ MessageAnswer QtMessageSink::ShowMessage(int stringId, MessageButtons buttons,
         case QMessageBox::Ignore: return MessageAnswer::Ignore;
         default:
             // A box closed with Escape answers its safe choice.
-            return buttons == MessageButtons::Ok ? MessageAnswer::Ok
-                   : buttons == MessageButtons::YesNo ? MessageAnswer::No
+            return buttons == MessageButtons::Ok                 ? MessageAnswer::Ok
+                   : buttons == MessageButtons::YesNo            ? MessageAnswer::No
                    : buttons == MessageButtons::AbortRetryIgnore ? MessageAnswer::Abort
                                                                  : MessageAnswer::Cancel;
     }

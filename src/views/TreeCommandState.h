@@ -11,10 +11,10 @@ class TreeCommandState {
 public:
     // What the tree knows of the item a command is for.
     struct Item {
-        int image = -1;             // stored image index (views/TreeItemKinds.h); -1: none
-        int parentImage = -1;       // the parent item's; -1 for a top-level item
-        bool inHierarchy = false;   // under the notebook's root, not under a group
-        bool hasSource = false;     // a stored note that keeps its source address
+        int image = -1;            // stored image index (views/TreeItemKinds.h); -1: none
+        int parentImage = -1;      // the parent item's; -1 for a top-level item
+        bool inHierarchy = false;  // under the notebook's root, not under a group
+        bool hasSource = false;    // a stored note that keeps its source address
     };
 
     // What a command does when it runs in a write-protected notebook.

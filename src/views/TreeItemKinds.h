@@ -6,9 +6,9 @@ namespace tessely {
 
 enum ItemImage : int {
     kImgRoot = 0,
-    kImgCategory = 1,          // collapsed or without children
-    kImgCategoryOpen = 2,      // expanded with children
-    kImgLinkNote = 3,          // any storage kind but "stored"
+    kImgCategory = 1,      // collapsed or without children
+    kImgCategoryOpen = 2,  // expanded with children
+    kImgLinkNote = 3,      // any storage kind but "stored"
     kImgStoredNote = 4,
     kImgRecentGroup = 5,
     kImgDateGroup = 6,
@@ -22,9 +22,9 @@ enum ItemImage : int {
 
 enum GroupCode : int {
     kGroupRecent = 1,
-    kGroupToday = 2,       // d == 0
-    kGroupYesterday = 3,   // d == 1
-    kGroupThisWeek = 4,    // |d| <= weekday
+    kGroupToday = 2,      // d == 0
+    kGroupYesterday = 3,  // d == 1
+    kGroupThisWeek = 4,   // |d| <= weekday
     kGroupImport = 5,
     kGroupImporting = 6,
     kGroupQueued = 7,

@@ -19,7 +19,4 @@ QString UiFormat(int id, const Args&... args) {
     return QString::fromStdString(UiLanguage().Format(id, args...));
 }
 
-
-
-
 }  // namespace tessely

@@ -63,7 +63,8 @@ private slots:
         app.chooseFirstNotebook = [&](CMainFrame&) { asked = true; };
         QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
         QCOMPARE(app.MainFrame()->WindowCount(), 1);
-        QCOMPARE(QString::fromStdString(app.MainFrame()->ActiveWindow()->Document().PathName()), m_path);
+        QCOMPARE(QString::fromStdString(app.MainFrame()->ActiveWindow()->Document().PathName()),
+                 m_path);
         QVERIFY(!asked);
         QCOMPARE(app.MainFrame()->RecentFiles().value(0), m_path);
         app.Shutdown();
@@ -107,7 +108,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(QString::fromStdString(app.MainFrame()->ActiveWindow()->Document().PathName()), m_path);
+        QCOMPARE(QString::fromStdString(app.MainFrame()->ActiveWindow()->Document().PathName()),
+                 m_path);
         app.Shutdown();
     }
 
@@ -149,7 +151,8 @@ private slots:
         CChildFrame* window = app.MainFrame()->ActiveWindow();
         QFile page(m_home->filePath("page.html"));
         QVERIFY(page.open(QIODevice::WriteOnly));
-        page.write("<html><head><title>Captured</title></head><body><img src=\"dot.svg\"></body></html>");
+        page.write(
+            "<html><head><title>Captured</title></head><body><img src=\"dot.svg\"></body></html>");
         page.close();
         QFile picture(m_home->filePath("dot.svg"));
         QVERIFY(picture.open(QIODevice::WriteOnly));

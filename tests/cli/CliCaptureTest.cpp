@@ -94,8 +94,8 @@ TEST_F(Cli, ImportManyPagesAtOnce) {
     EXPECT_NE(r.out.find("\t0\tPage 0\n"), std::string::npos) << r.out;
     EXPECT_NE(Run({"dump", book}).out.find("\"title\": \"Page 7\""), std::string::npos);
 
-    Result mixed = Run({"import", book, server.Url("/p/9"), server.Url("/gone"),
-                        m_dir.File("missing.html")});
+    Result mixed =
+        Run({"import", book, server.Url("/p/9"), server.Url("/gone"), m_dir.File("missing.html")});
     EXPECT_EQ(mixed.code, 5);
     EXPECT_EQ(std::count(mixed.out.begin(), mixed.out.end(), '\n'), 3);
     EXPECT_NE(mixed.out.find("\t3\t"), std::string::npos);

@@ -2,10 +2,10 @@
 // Runs the built tessely-cli with its own TESSELY_HOME and captures what it says.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "model/CAppOption.h"

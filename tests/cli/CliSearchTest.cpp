@@ -152,7 +152,8 @@ TEST_F(Cli, SearchFindsWordsAcrossReadPiecesAndInUtf16Pages) {
     wide->m_content.assign(utf16.begin(), utf16.end());
     std::string book = m_dir.File("big.tsl");
     std::string error;
-    ASSERT_TRUE(tessely::AtomicWriteFile(book, [&](tessely::ByteSink& s) { doc.Write(s); }, error));
+    ASSERT_TRUE(tessely::AtomicWriteFile(
+        book, [&](tessely::ByteSink& s) { doc.Write(s); }, error));
     Result r = Run({"search", book, "STRADDLED"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 41) << r.out;

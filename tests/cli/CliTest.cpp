@@ -1,25 +1,24 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
+#include "cli/CliFixture.h"
 #include "model/ByteIO.h"
 #include "model/CTesselyDoc.h"
 #include "model/FileUtil.h"
 #include "support/LegacyWriter.h"
 #include "support/SampleNotebook.h"
 #include "support/TempDir.h"
-#include "cli/CliFixture.h"
 
 using namespace tessely;
+using test::Cli;
 using test::ReadFileBytes;
+using test::Result;
 using test::TempDir;
 using test::WriteFileBytes;
-using test::Cli;
-using test::Result;
-
 
 TEST_F(Cli, NewWritesTheEmptyNotebook) {
     std::string path = m_dir.File("new.tsl");
@@ -39,12 +38,12 @@ TEST_F(Cli, NewWritesTheEmptyNotebook) {
 TEST_F(Cli, DumpShowsEveryFieldAndHexForLegacyText) {
     Result r = Run({"dump", Sample(2)});
     ASSERT_EQ(r.code, 0) << r.err;
-    for (const char* expected : {
-             "\"version\": 2", "\"id_counter\": 6", "\"texts\": [\n    \"first text\"",
-             "\"cipher\": \"0102030405060708\"", "\"password_length\": 5",
-             "\"title\": {\n", "\"hex\": \"c47066656c\"", "\"key\": \"tslpic.gif\"",
-             "\"source\": \"http://example.invalid/pic.gif\"", "\"size\": 8",
-             "\"attachments\": [\n", "\"state\": 6", "\"source_type\": 1", "\"date\": 1234567"}) {
+    for (const char* expected :
+         {"\"version\": 2", "\"id_counter\": 6", "\"texts\": [\n    \"first text\"",
+          "\"cipher\": \"0102030405060708\"", "\"password_length\": 5", "\"title\": {\n",
+          "\"hex\": \"c47066656c\"", "\"key\": \"tslpic.gif\"",
+          "\"source\": \"http://example.invalid/pic.gif\"", "\"size\": 8", "\"attachments\": [\n",
+          "\"state\": 6", "\"source_type\": 1", "\"date\": 1234567"}) {
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
     }
     // Notes sorted by title bytes: "Failed" < "Importing" < "Queued".
@@ -143,14 +142,21 @@ TEST_F(Cli, ProtectSetsChangesAndRemovesThePassword) {
     } steps[] = {
         {{"protect", path, "--mode", "2", "--password", "first"}, 0, "first", "\"mode\": 2"},
         {{"protect", path, "--mode", "1", "--password", "second"}, 3, "first", "\"mode\": 2"},
-        {{"protect", path, "--mode", "1", "--password", "second", "--old-password", "wrong"}, 3,
-         "first", "\"mode\": 2"},
-        {{"protect", path, "--mode", "1", "--password", "second", "--old-password", "first"}, 0,
-         "", "\"mode\": 1"},
+        {{"protect", path, "--mode", "1", "--password", "second", "--old-password", "wrong"},
+         3,
+         "first",
+         "\"mode\": 2"},
+        {{"protect", path, "--mode", "1", "--password", "second", "--old-password", "first"},
+         0,
+         "",
+         "\"mode\": 1"},
         {{"protect", path, "--mode", "0"}, 3, "", "\"mode\": 1"},
         {{"protect", path, "--mode", "0", "--old-password", "second"}, 0, "", "\"mode\": 0"},
         {{"protect", path, "--mode", "3", "--password", "x"}, 1, "", "\"mode\": 0"},
-        {{"protect", path, "--mode", "2", "--password", std::string(21, 'p')}, 1, "", "\"mode\": 0"},
+        {{"protect", path, "--mode", "2", "--password", std::string(21, 'p')},
+         1,
+         "",
+         "\"mode\": 0"},
     };
     for (const auto& s : steps) {
         std::string joined;

@@ -1,8 +1,8 @@
-#include "content/HtmlText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "content/HtmlText.h"
 
 namespace tessely {
 namespace {
@@ -40,7 +40,13 @@ TEST(Utf16Page, RoundTrip) {
     // a, e acute, euro sign, and an emoji that needs a surrogate pair.
     const std::string utf8 = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
     const std::string page = Utf8ToUtf16LePage(utf8);
-    const std::string expected("\xFF\xFE" "a\0" "\xE9\0" "\xAC\x20" "\x3D\xD8\x00\xDE", 12);
+    const std::string expected(
+        "\xFF\xFE"
+        "a\0"
+        "\xE9\0"
+        "\xAC\x20"
+        "\x3D\xD8\x00\xDE",
+        12);
     EXPECT_EQ(page, expected);
     EXPECT_TRUE(IsUtf16LePage(page));
     EXPECT_EQ(Utf16LePageToUtf8(std::string_view(page).substr(2)), utf8);
@@ -53,11 +59,13 @@ TEST(Utf16Page, InvalidBytesBecomeReplacementCharacters) {
         std::string utf8;
         std::string utf16;
     } cases[] = {
-        {"a\xFF" "b", std::string("a\0", 2) + fffd + std::string("b\0", 2)},
-        {"\xE2\x82", fffd},                   // cut short: one for the sequence
-        {"\xF0\x9F\x98", fffd},               // the same for four bytes
-        {"\xED\xA0\x80", fffd + fffd + fffd},  // an encoded surrogate is no character
-        {"\xC0\xAF", fffd + fffd},             // overlong
+        {"a\xFF"
+         "b",
+         std::string("a\0", 2) + fffd + std::string("b\0", 2)},
+        {"\xE2\x82", fffd},                               // cut short: one for the sequence
+        {"\xF0\x9F\x98", fffd},                           // the same for four bytes
+        {"\xED\xA0\x80", fffd + fffd + fffd},             // an encoded surrogate is no character
+        {"\xC0\xAF", fffd + fffd},                        // overlong
         {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // beyond U+10FFFF
     };
     for (const auto& c : cases) {

@@ -47,25 +47,29 @@ private:
 class Imports : public ::testing::Test {
 protected:
     Imports()
-        : queue(doc, [] {
-                    ImportEnvironment env;
-                    env.download.attemptCount = 1;
-                    env.download.notFoundPauseMs = 1;
-                    env.makeSession = [] { return MakeHttpSession(); };
-                    env.messageText = [](int id) { return "message " + std::to_string(id); };
-                    return env;
-                },
-                [this](std::function<void()> f) { events.Post(std::move(f)); }) {
+        : queue(
+              doc,
+              [] {
+                  ImportEnvironment env;
+                  env.download.attemptCount = 1;
+                  env.download.notFoundPauseMs = 1;
+                  env.makeSession = [] { return MakeHttpSession(); };
+                  env.messageText = [](int id) { return "message " + std::to_string(id); };
+                  return env;
+              },
+              [this](std::function<void()> f) { events.Post(std::move(f)); }) {
         doc.SetMessageSink(&messages);
         // Pages answer after a while, counting how many are being answered at once.
-        server.Server().Get(R"(/page/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
-            int now = ++inFlight;
-            int seen = maxInFlight.load();
-            while (now > seen && !maxInFlight.compare_exchange_weak(seen, now)) {}
-            server.SleepUnlessStopping(delayMs);
-            --inFlight;
-            res.set_content("<title>Page " + req.matches[1].str() + "</title>", "text/html");
-        });
+        server.Server().Get(
+            R"(/page/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+                int now = ++inFlight;
+                int seen = maxInFlight.load();
+                while (now > seen && !maxInFlight.compare_exchange_weak(seen, now)) {
+                }
+                server.SleepUnlessStopping(delayMs);
+                --inFlight;
+                res.set_content("<title>Page " + req.matches[1].str() + "</title>", "text/html");
+            });
         server.Serve("/missing", 404, "text/html", "");
         server.Start();
     }
@@ -81,7 +85,9 @@ protected:
     void DrainUntilIdle() {
         while (queue.IsImporting()) ASSERT_TRUE(events.HandleOne());
     }
-    std::string Content(const CNote* n) { return std::string(n->m_content.begin(), n->m_content.end()); }
+    std::string Content(const CNote* n) {
+        return std::string(n->m_content.begin(), n->m_content.end());
+    }
 
     TestHttpServer server;
     std::atomic<int> inFlight{0}, maxInFlight{0};

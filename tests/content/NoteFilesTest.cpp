@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
-#include <sys/stat.h>
 
 #include "content/FileNames.h"
 #include "content/HtmlText.h"
@@ -32,8 +32,8 @@ protected:
     }
     std::string Attach(CNote* note, const std::string& name, const std::string& bytes) {
         std::vector<char> data(bytes.begin(), bytes.end());
-        std::string key = doc.AddCapturedAttachment(name, "http://example.invalid/" + name,
-                                                    std::move(data));
+        std::string key =
+            doc.AddCapturedAttachment(name, "http://example.invalid/" + name, std::move(data));
         note->m_attachments.push_back(key);
         return key;
     }
@@ -98,9 +98,10 @@ TEST_F(NoteFiles, OtherTypesAreWrittenByteForByte) {
 }
 
 TEST_F(NoteFiles, ExportRewritesReferencesIntoTheResourceFolder) {
-    CNote* note = Page("p",
-                       "<img src=\"tslpic.png\"><p>the tslpic.png. file</p>"
-                       "<link href='tslstyle.css' rel=stylesheet><a href=\"http://example.invalid/\">x</a>");
+    CNote* note =
+        Page("p",
+             "<img src=\"tslpic.png\"><p>the tslpic.png. file</p>"
+             "<link href='tslstyle.css' rel=stylesheet><a href=\"http://example.invalid/\">x</a>");
     Attach(note, "pic.png", "PNG");
     Attach(note, "style.css", "p{}");
     std::string target = dir.File("My Page.htm");
@@ -172,9 +173,15 @@ TEST(SafeNames, Table) {
     struct Case {
         std::string in, out;
     } cases[] = {
-        {"plain.txt", "plain.txt"}, {"a/b", "a_b"}, {"..", "unnamed"}, {".", "unnamed"},
-        {"", "unnamed"}, {"/etc/passwd", "_etc_passwd"}, {std::string("a\0b", 3), "a_b"},
-        {"tab\there", "tab_here"}, {std::string(300, 'x'), std::string(200, 'x')},
+        {"plain.txt", "plain.txt"},
+        {"a/b", "a_b"},
+        {"..", "unnamed"},
+        {".", "unnamed"},
+        {"", "unnamed"},
+        {"/etc/passwd", "_etc_passwd"},
+        {std::string("a\0b", 3), "a_b"},
+        {"tab\there", "tab_here"},
+        {std::string(300, 'x'), std::string(200, 'x')},
     };
     for (const auto& c : cases) EXPECT_EQ(SafeFileName(c.in), c.out) << c.in;
     EXPECT_EQ(EscapeUrlPath("a b%#?.png"), "a%20b%25%23%3F.png");

@@ -1,8 +1,8 @@
-#include "content/NoteLinks.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include "content/NoteLinks.h"
 
 namespace tessely {
 namespace {
@@ -57,9 +57,9 @@ TEST(NoteLinksTest, CommandWordsIgnoreCaseAndRoundTrip) {
 }
 
 TEST(NoteLinksTest, RefusesMalformedCommandLinks) {
-    for (const char* address : {"tessely:command//ImporteNow", "tessely:command/ab/Nothing",
-                                "tessely:command/ImporteNow", "tessely:command/a%22b/ImporteNow",
-                                "http://x/command/ab/ImporteNow", "ImporteNow"}) {
+    for (const char* address :
+         {"tessely:command//ImporteNow", "tessely:command/ab/Nothing", "tessely:command/ImporteNow",
+          "tessely:command/a%22b/ImporteNow", "http://x/command/ab/ImporteNow", "ImporteNow"}) {
         EXPECT_FALSE(ParseCommandLink(address)) << address;
     }
 }

@@ -1,5 +1,3 @@
-#include "content/PageScanner.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "content/HtmlText.h"
+#include "content/PageScanner.h"
 
 namespace tessely {
 namespace {
@@ -77,9 +76,7 @@ TEST(PageScannerScan, Cases) {
         {"first of a repeated attribute",
          "<img src=\"first.png\" src=\"second.png\">",
          {{0, "first.png", d + "first.png"}}},
-        {"in-page anchors skipped",
-         "<a href=\"#top\">t</a><a href=\" #x\">x</a>",
-         {}},
+        {"in-page anchors skipped", "<a href=\"#top\">t</a><a href=\" #x\">x</a>", {}},
         {"query kept, fragment dropped for resources only",
          "<img src=\"img.php?id=1\"><img src=\"?id=2\"><img src=\"sprite.svg#icon\">"
          "<a href=\"other.html?x=1#sec\">o</a>",
@@ -94,10 +91,10 @@ TEST(PageScannerScan, Cases) {
           {1, "http://Other.org/X", "http://Other.org/X"}}},
         {"entities, blanks and line breaks in the address",
          "<img src=\" a.php?x=1&amp;y=2 \"><img src=\"lo\r\nng.png\">",
-         {{0, " a.php?x=1&amp;y=2 ", d + "a.php?x=1&y=2"},
-          {0, "lo\r\nng.png", d + "long.png"}}},
+         {{0, " a.php?x=1&amp;y=2 ", d + "a.php?x=1&y=2"}, {0, "lo\r\nng.png", d + "long.png"}}},
         {"no address to capture",
-         "<img src=\"\"><img src><img src=\"javascript:void(0)\"><img src=\"DATA:image/png;base64,xx\">"
+         "<img src=\"\"><img src><img src=\"javascript:void(0)\"><img "
+         "src=\"DATA:image/png;base64,xx\">"
          "<img src=\"mailto:a@b.org\"><img src=\"/\"><a href=\"\\\">b</a><a href=\"  \">c</a>"
          "<a href=\"JavaScript:go()\">j</a>",
          {}},
@@ -160,11 +157,12 @@ TEST(PageScannerScan, BackgroundOnlyAsAnAttributeAndOnlyWhenAsked) {
 }
 
 TEST(PageScannerScan, LocalPathAndEmptyBases) {
-    ExpectReferences("<img src=\"img/a%20b.png\"><img src=\"../up.png?v=1\"><a href=\"b.html#s\">b</a>",
-                     {{0, "img/a%20b.png", "/home/u/pages/img/a b.png"},
-                      {0, "../up.png?v=1", "/home/u/up.png"},
-                      {1, "b.html#s", "/home/u/pages/b.html"}},
-                     "/home/u/pages/page.html");
+    ExpectReferences(
+        "<img src=\"img/a%20b.png\"><img src=\"../up.png?v=1\"><a href=\"b.html#s\">b</a>",
+        {{0, "img/a%20b.png", "/home/u/pages/img/a b.png"},
+         {0, "../up.png?v=1", "/home/u/up.png"},
+         {1, "b.html#s", "/home/u/pages/b.html"}},
+        "/home/u/pages/page.html");
     // Export scans with no base: the text is all there is.
     ExpectReferences("<img src=\"tslPic.png\">", {{0, "tslPic.png", "tslPic.png"}}, "");
 }
@@ -189,13 +187,41 @@ TEST(PageScannerScan, ANewScanStartsAfresh) {
 
 TEST(PageScannerScan, HostileInputStaysLinear) {
     const std::string hostile[] = {
-        [] { std::string s; for (int i = 0; i < 100000; ++i) s += "<a"; return s; }(),
-        [] { std::string s; for (int i = 0; i < 100000; ++i) s += "<a "; return s; }(),
-        [] { std::string s; for (int i = 0; i < 100000; ++i) s += "<a href=\""; return s; }(),
-        [] { std::string s; for (int i = 0; i < 100000; ++i) s += "<a href='x'"; return s; }(),
-        [] { std::string s; for (int i = 0; i < 100000; ++i) s += "<script><title>"; return s; }(),
-        [] { std::string s; for (int i = 0; i < 100000; ++i) s += "<!--<img src=x>"; return s; }(),
-        [] { std::string s; for (int i = 0; i < 100000; ++i) s += "&&&#x&#9999999999<<"; return s; }(),
+        [] {
+            std::string s;
+            for (int i = 0; i < 100000; ++i) s += "<a";
+            return s;
+        }(),
+        [] {
+            std::string s;
+            for (int i = 0; i < 100000; ++i) s += "<a ";
+            return s;
+        }(),
+        [] {
+            std::string s;
+            for (int i = 0; i < 100000; ++i) s += "<a href=\"";
+            return s;
+        }(),
+        [] {
+            std::string s;
+            for (int i = 0; i < 100000; ++i) s += "<a href='x'";
+            return s;
+        }(),
+        [] {
+            std::string s;
+            for (int i = 0; i < 100000; ++i) s += "<script><title>";
+            return s;
+        }(),
+        [] {
+            std::string s;
+            for (int i = 0; i < 100000; ++i) s += "<!--<img src=x>";
+            return s;
+        }(),
+        [] {
+            std::string s;
+            for (int i = 0; i < 100000; ++i) s += "&&&#x&#9999999999<<";
+            return s;
+        }(),
     };
     for (const std::string& page : hostile) {
         CPageScanner scanner;
@@ -269,10 +295,7 @@ TEST(PageScannerRewrite, Cases) {
          "<img src=\"x y\"><img src=y>",
          {{"x y", "XY"}, {"y", "Y"}},
          "<img src=\"XY\"><img src=Y>"},
-        {"at the very ends of the page",
-         "<img src=a.png",
-         {{"a.png", "tslA"}},
-         "<img src=tslA"},
+        {"at the very ends of the page", "<img src=a.png", {{"a.png", "tslA"}}, "<img src=tslA"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Rewrite(c.page, c.replace), c.expected) << c.what;
@@ -309,8 +332,8 @@ TEST(PageScannerRewrite, HyperlinkAddressesAreProtectedAndThePlaceholderGoes) {
     ASSERT_EQ(refs[1].location, "http://ex.com/dir/b.png");
     const std::string& loc = refs[1].location;
     refs[1].replace = true;
-    refs[1].replacement = loc.substr(0, loc.size() - 3) + "@TESSELYLINKATTATCH@" +
-                          loc.substr(loc.size() - 3);
+    refs[1].replacement =
+        loc.substr(0, loc.size() - 3) + "@TESSELYLINKATTATCH@" + loc.substr(loc.size() - 3);
     EXPECT_EQ(scanner.RewritePage(page),
               "<a href=\"http://ex.com/dir/b.png\">big</a><img src=\"tslb.png\"><p></p>");
 }
@@ -322,7 +345,8 @@ TEST(PageScannerRewrite, TenMegabytesWithAThousandReferencesIsQuick) {
     int i = 0;
     while (page.size() < 10 * 1000 * 1000) {
         const int n = i++ % 1000;
-        const std::string name = "images/picture" + std::to_string(n) + ".png?v=" + std::to_string(n);
+        const std::string name =
+            "images/picture" + std::to_string(n) + ".png?v=" + std::to_string(n);
         page += "<p>Some ordinary text (with parentheses) = and a few words about picture";
         page += std::to_string(n);
         page += ".png here</p><img src=\"" + name + "\" alt=\"" + std::to_string(n) + "\">\n";
@@ -346,15 +370,13 @@ TEST(PageScannerLinks, CollectsHttpLinksWithTheirTexts) {
         "<a href=\"ftp://f.org/x\">f</a><a href=\"\\\">b</a>"
         "<a href=\"http://Abs.example/Q\">\r\nAbs</a>"
         "<a href=\"q?x=1&amp;y=2\" title='a>b'>Query</a><a name=n>no href</a>"
-        "<!-- <a href=\"hidden.html\">h</a> --><a href=\"//cdn.org/p\">net</a><a href=last.html>tail";
+        "<!-- <a href=\"hidden.html\">h</a> --><a href=\"//cdn.org/p\">net</a><a "
+        "href=last.html>tail";
     const auto links = CollectLinks(selection, kBase);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"http://ex.com/dir/one.html", "One"},
-        {"http://ex.com/dir/Two.HTML", "Two"},
-        {"http://Abs.example/Q", "Abs"},
-        {"http://ex.com/dir/q?x=1&y=2", "Query"},
-        {"http://cdn.org/p", "net"},
-        {"http://ex.com/dir/last.html", "tail"},
+        {"http://ex.com/dir/one.html", "One"}, {"http://ex.com/dir/Two.HTML", "Two"},
+        {"http://Abs.example/Q", "Abs"},       {"http://ex.com/dir/q?x=1&y=2", "Query"},
+        {"http://cdn.org/p", "net"},           {"http://ex.com/dir/last.html", "tail"},
     };
     EXPECT_EQ(links, expected);
 }

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
+#include "TestHttpServer.h"
 #include "content/HtmlText.h"
 #include "content/NoteImporter.h"
 #include "content/ResourceCapture.h"
 #include "model/CTesselyDoc.h"
 #include "platform/CurlHttpSession.h"
 #include "support/TempDir.h"
-#include "TestHttpServer.h"
 
 using namespace tessely;
 using test::TestHttpServer;
@@ -120,7 +120,8 @@ TEST_F(Capture, Utf16PageStaysUtf16) {
 }
 
 TEST_F(Capture, RedirectsNeverReachLocalFiles) {
-    server.Serve("/p.htm", 200, "text/html", "<img src=\"r.png\"><img src=\"file:///etc/hostname\">");
+    server.Serve("/p.htm", 200, "text/html",
+                 "<img src=\"r.png\"><img src=\"file:///etc/hostname\">");
     server.Serve("/r.png", 302, "text/plain", "", {{"Location", "file:///etc/hostname"}});
     server.Start();
     CNote* note = WebNote(server.Url("/p.htm"));
@@ -148,7 +149,8 @@ TEST(LocalCapture, ReadsOnlyFilesBesideThePage) {
     test::WriteFileBytes(dir.File("private.txt"), "private");
     test::WriteFileBytes(dir.File("site/page.html"),
                          "<title>Local</title><img src=\"img/a.png\"><img src=\"../secret.txt\">"
-                         "<img src=\"" + dir.File("private.txt") + "\"><img src=\"file://" +
+                         "<img src=\"" +
+                             dir.File("private.txt") + "\"><img src=\"file://" +
                              dir.File("private.txt") + "\">");
     CTesselyDoc doc;
     CNote* note = doc.Root()->NewNote("n");
@@ -228,7 +230,8 @@ TEST_F(Capture, StyleSheetsBringTheirOwnResources) {
                              "/css/fonts/font.woff2", "/dir/pics/p.png", "/dir/pics/d.png"}) {
         EXPECT_EQ(server.RequestCount(path), 1) << path;
     }
-    for (const std::string& path : paths()) EXPECT_EQ(path.find("data:"), std::string::npos) << path;
+    for (const std::string& path : paths())
+        EXPECT_EQ(path.find("data:"), std::string::npos) << path;
     EXPECT_EQ(Data("tslsite.css"),
               "@import \"tslmore.css\";\n"
               "body{background:url(tslbg.png) no-repeat}\n"
@@ -320,7 +323,8 @@ TEST_F(Capture, SrcsetCandidatesAreCapturedWithTheirDescriptors) {
     EXPECT_EQ(server.RequestCount("/a.png"), 1);
     EXPECT_EQ(server.RequestCount("/lazy.png"), 0);
     EXPECT_EQ(server.RequestCount("/lazy-2x.png"), 0);
-    for (const std::string& path : paths()) EXPECT_EQ(path.find("data:"), std::string::npos) << path;
+    for (const std::string& path : paths())
+        EXPECT_EQ(path.find("data:"), std::string::npos) << path;
     EXPECT_EQ(std::set<std::string>(note->m_attachments.begin(), note->m_attachments.end()),
               (std::set<std::string>{"tsla-1x.webp", "tsla-2x.webp", "tsla.png", "tsla-big.png",
                                      "tslpic.php"}));

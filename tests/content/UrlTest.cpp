@@ -1,9 +1,9 @@
-#include "content/Url.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+
+#include "content/Url.h"
 
 namespace tessely {
 namespace {
@@ -169,9 +169,18 @@ TEST(UrlParse, SplitsAndNormalises) {
 
 TEST(UrlParse, RefusesWhatIsNoAbsoluteAddress) {
     const char* bad[] = {
-        "",          "/home/u/page.html", "img/a.png",      "//host/p",
-        "1http://x", "http://x.org:99999/", "http://x.org:8a/", "http://[::1/",
-        "http://[zz]/", "http:///nohost", "http:x.org", "http://exa mple.org/",
+        "",
+        "/home/u/page.html",
+        "img/a.png",
+        "//host/p",
+        "1http://x",
+        "http://x.org:99999/",
+        "http://x.org:8a/",
+        "http://[::1/",
+        "http://[zz]/",
+        "http:///nohost",
+        "http:x.org",
+        "http://exa mple.org/",
         "http://a:b:80/",
     };
     Url url;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "model/ArchiveError.h"
 #include "model/ByteIO.h"
@@ -126,8 +126,8 @@ TEST_F(Document, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_FALSE(doc.OnSaveDocument(dir.File("no/such/folder.tsl")));
 
     if (::geteuid() != 0) {
-        std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read |
-                                                     std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(
+            dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         EXPECT_FALSE(doc.OnSaveDocument(path));
         EXPECT_EQ(ReadFileBytes(path), before);
     }
@@ -241,7 +241,8 @@ TEST_F(Document, CloseWaitsForRunningImportsToBeCounted) {
     doc.ImportList().push_back(queued);
     doc.m_runningImports = 1;
     // What a running import has captured so far is not purged while it runs.
-    std::string captured = doc.AddCapturedAttachment("a.png", "http://example.invalid/a.png", {'a'});
+    std::string captured =
+        doc.AddCapturedAttachment("a.png", "http://example.invalid/a.png", {'a'});
     messages.answers = {MessageAnswer::No};
     EXPECT_FALSE(doc.CanCloseFrame());
     EXPECT_NE(doc.FindAttachment(captured), nullptr);

@@ -44,11 +44,26 @@ TEST(NotebookFile, EmptyNotebookIsTheKnown120Bytes) {
     expected += std::string("\x01\x00\x00\x00", 4);
     expected += std::string("\xFF\xFF\x03\x00\x0B\x00", 6) + "CTslDocInfo";
     expected += std::string("\xFF\xFF\x03\x00\x09\x00", 6) + "CNoteCata";
-    expected += std::string("\x00" "\x00\x00\x00\x00" "\x00\x00\x00\x00" "\x00" "\x00\x00" "\x00\x00", 14);
+    expected += std::string(
+        "\x00"
+        "\x00\x00\x00\x00"
+        "\x00\x00\x00\x00"
+        "\x00"
+        "\x00\x00"
+        "\x00\x00",
+        14);
     expected += std::string("\xFF\xFF\x03\x00\x0D\x00", 6) + "CDocProtected";
-    expected += std::string("\x00" "\x00\x00\x00\x00" "\x00\x00\x00\x00", 9);
+    expected += std::string(
+        "\x00"
+        "\x00\x00\x00\x00"
+        "\x00\x00\x00\x00",
+        9);
     expected += std::string("\xFF\xFF\x00\x00\x0E\x00", 6) + "CMapStringToOb";
-    expected += std::string("\x00\x00" "\x00" "\x00", 4);
+    expected += std::string(
+        "\x00\x00"
+        "\x00"
+        "\x00",
+        4);
     ASSERT_EQ(expected.size(), 120u);
     EXPECT_EQ(WriteBytes(doc), expected);
 }
@@ -64,7 +79,11 @@ TEST(NotebookFile, SecondObjectOfAClassRefersToTheClassByIndex) {
     doc.Root()->NewNote("b");
     std::string bytes = WriteBytes(doc);
     // Indexes: 1 CTslDocInfo, 2 its object, 3 CNoteCata, 4 root, 5 CNote, 6 note "a".
-    std::string secondNote = std::string("\x01" "b", 2) + std::string("\x05\x80", 2);
+    std::string secondNote = std::string(
+                                 "\x01"
+                                 "b",
+                                 2) +
+                             std::string("\x05\x80", 2);
     EXPECT_NE(bytes.find(secondNote), std::string::npos);
 }
 
@@ -277,9 +296,18 @@ TEST(NotebookFile, Utf16StringsBecomeUtf8AndAreWrittenAs8Bit) {
         std::u16string utf16;
         std::string utf8;
     } cases[] = {
-        {title, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC\xF0\x9F\x98\x80"},
-        {longTitle, [] { std::string s; for (int i = 0; i < 300; ++i) s += "\xC3\xA9"; return s; }()},
-        {broken, "a\xEF\xBF\xBD" "b"},
+        {title,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {longTitle,
+         [] {
+             std::string s;
+             for (int i = 0; i < 300; ++i) s += "\xC3\xA9";
+             return s;
+         }()},
+        {broken,
+         "a\xEF\xBF\xBD"
+         "b"},
     };
     for (const auto& c : cases) {
         std::string bytes = NotebookWithOneNote([&](TagWriter& t) { WriteUtf16(t, c.utf16); },

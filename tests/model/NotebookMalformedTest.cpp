@@ -29,9 +29,9 @@ void RootWithOneNoteUpToItsContent(TagWriter& t) {
     t.NewObject("CNote", 3);
     for (const char* s : {"htm", "n"}) t.w.WriteString(s);
     for (int i = 0; i < 3; ++i) t.w.WriteLong(0);  // date, storage, source type
-    t.w.WriteString("");                          // source
+    t.w.WriteString("");                           // source
     for (int i = 0; i < 4; ++i) t.w.WriteLong(0);  // state, ID, position, reserved
-    t.w.WriteString("");                          // remark
+    t.w.WriteString("");                           // remark
 }
 
 // A current-format file whose root object is written by root.
@@ -78,41 +78,35 @@ struct Malformed {
 TEST(NotebookMalformed, EveryBrokenFileIsRefusedWhole) {
     const Malformed cases[] = {
         {"empty file", ""},
-        {"string longer than the file",
-         File([](TagWriter& t) {
+        {"string longer than the file", File([](TagWriter& t) {
              t.NewObject("CNoteCata", 3);
              t.w.WriteByte(0xFF);
              t.w.WriteWord(0xFFFF);
              t.w.WriteDword(0x7FFFFFFF);
          })},
-        {"note count larger than the file",
-         File([](TagWriter& t) {
+        {"note count larger than the file", File([](TagWriter& t) {
              t.NewObject("CNoteCata", 3);
              CategoryFields(t, "");
              t.w.WriteWord(0xFFFF);
              t.w.WriteDword(0xFFFFFFFF);
          })},
-        {"byte array longer than the file",
-         File([](TagWriter& t) {
+        {"byte array longer than the file", File([](TagWriter& t) {
              RootWithOneNoteUpToItsContent(t);
              t.w.WriteWord(0xFFFF);
              t.w.WriteDword(0x40000000);
          })},
         {"null root", File([](TagWriter& t) { t.w.WriteWord(0); })},
         {"root refers to an object already read", File([](TagWriter& t) { t.w.WriteWord(2); })},
-        {"big-index null root",
-         File([](TagWriter& t) {
+        {"big-index null root", File([](TagWriter& t) {
              t.w.WriteWord(0x7FFF);
              t.w.WriteDword(0);
          })},
         {"class tag naming an object", File([](TagWriter& t) { t.w.WriteWord(0x8002); })},
         {"index not yet numbered", File([](TagWriter& t) { t.w.WriteWord(0x8063); })},
-        {"unknown class",
-         File([](TagWriter& t) { t.NewObject("CFooBar", 3); })},
+        {"unknown class", File([](TagWriter& t) { t.NewObject("CFooBar", 3); })},
         {"class name of 64 bytes",
          File([](TagWriter& t) { t.NewObject(std::string(64, 'C'), 3); })},
-        {"wrong class where the root belongs",
-         File([](TagWriter& t) {
+        {"wrong class where the root belongs", File([](TagWriter& t) {
              t.NewObject("CDocProtected", 3);
              t.w.WriteString("");
              t.w.WriteLong(0);
@@ -133,8 +127,7 @@ TEST(NotebookMalformed, EveryBrokenFileIsRefusedWhole) {
              t.w.WriteString("");
              return t.sink.TakeBytes();
          }()},
-        {"category placed a second time (a cycle)",
-         File([](TagWriter& t) {
+        {"category placed a second time (a cycle)", File([](TagWriter& t) {
              t.NewObject("CNoteCata", 3);  // root is object 4
              CategoryFields(t, "");
              t.w.WriteCount(0);
@@ -142,8 +135,7 @@ TEST(NotebookMalformed, EveryBrokenFileIsRefusedWhole) {
              t.w.WriteString("loop");
              t.w.WriteWord(4);
          })},
-        {"null note in a category",
-         File([](TagWriter& t) {
+        {"null note in a category", File([](TagWriter& t) {
              t.NewObject("CNoteCata", 3);
              CategoryFields(t, "");
              t.w.WriteCount(1);

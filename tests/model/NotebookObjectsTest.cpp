@@ -162,11 +162,15 @@ TEST_F(NotebookObjects, MatchKeywordsFlags) {
         std::string keyword;
         bool inTitle, inRemark, match;
     } cases[] = {
-        {"content", false, false, true}, {"content", true, false, false},
-        {"TITLE", true, false, true},    {"title", false, true, false},
-        {"remark", false, true, true},   {"remark", true, true, true},
+        {"content", false, false, true},
+        {"content", true, false, false},
+        {"TITLE", true, false, true},
+        {"title", false, true, false},
+        {"remark", false, true, true},
+        {"remark", true, true, true},
         // Content is searched whole: a NUL byte does not hide what follows it.
-        {"hidden", false, false, true},  {"", false, false, false},
+        {"hidden", false, false, true},
+        {"", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keyword);

@@ -54,13 +54,13 @@ TEST(ListCommandState, Table) {
         {"no new note in a group", GroupListing(kGroupToday, 0), cmd::kNoteNew, false, false},
         {"no new note when write-protected", CategoryListing(0, -1, true), cmd::kNoteNew, false,
          false},
-        {"import needs a category only in the menu", GroupListing(kGroupToday, 0),
-         cmd::kNoteImport, true, false},
+        {"import needs a category only in the menu", GroupListing(kGroupToday, 0), cmd::kNoteImport,
+         true, false},
         {"delete needs a selection", CategoryListing(0, -1), cmd::kItemDelete, false, false},
         {"group rows are not deleted", GroupListing(kGroupImport, 1, kImgFailedGroup),
          cmd::kItemDelete, false, false},
-        {"copy while write-protected", CategoryListing(1, kImgCategory, true), cmd::kItemCopy,
-         true, true},
+        {"copy while write-protected", CategoryListing(1, kImgCategory, true), cmd::kItemCopy, true,
+         true},
         {"no cut while write-protected", CategoryListing(1, kImgCategory, true), cmd::kItemCut,
          false, false},
         {"rename takes one row", CategoryListing(2, -1), cmd::kItemRename, false, false},
@@ -81,8 +81,8 @@ TEST(ListCommandState, Table) {
          cmd::kImportCancelAll, false, false},
         {"delete all on a state row", GroupListing(kGroupImport, 1, kImgScheduledGroup),
          cmd::kImportDeleteAll, true, true},
-        {"a command of another view", CategoryListing(1, kImgCategory), cmd::kBookProperties,
-         false, false},
+        {"a command of another view", CategoryListing(1, kImgCategory), cmd::kBookProperties, false,
+         false},
     };
     for (const StateCase& c : cases) {
         const ListCommandState state(c.facts);

@@ -54,14 +54,18 @@ struct OrderCase {
 TEST_F(ListOrderTest, EverySortTypeGivesItsOrder) {
     const OrderCase cases[] = {
         {"positions alone decide", ListOrder::kByPosition, {"Cat B", "Cat A", "n2", "n1", "n3"}},
-        {"categories first, names ascending", ListOrder::kNameAscending,
+        {"categories first, names ascending",
+         ListOrder::kNameAscending,
          {"Cat A", "Cat B", "n1", "n2", "n3"}},
-        {"notes first, both descending", ListOrder::kNameDescending,
+        {"notes first, both descending",
+         ListOrder::kNameDescending,
          {"n3", "n2", "n1", "Cat B", "Cat A"}},
-        {"state ascending, equal states by title", ListOrder::kStateAscending,
+        {"state ascending, equal states by title",
+         ListOrder::kStateAscending,
          {"Cat A", "Cat B", "n3", "n1", "n2"}},
         {"state descending: notes first, categories still ascending",
-         ListOrder::kStateDescending, {"n2", "n1", "n3", "Cat A", "Cat B"}},
+         ListOrder::kStateDescending,
+         {"n2", "n1", "n3", "Cat A", "Cat B"}},
     };
     for (const OrderCase& c : cases) {
         // Reversed input shows that the order does not come from the input.

@@ -25,8 +25,9 @@ std::string Dump(const CNoteCata& category) {
 std::vector<std::string> Order(const CNoteCata& category) {
     std::vector<std::string> names;
     for (CNoteItem* item : SiblingOrder(category)) {
-        names.push_back(item->GetKind() == CNoteItem::kNote ? static_cast<CNote*>(item)->Title()
-                                                             : static_cast<CNoteCata*>(item)->Name());
+        names.push_back(item->GetKind() == CNoteItem::kNote
+                            ? static_cast<CNote*>(item)->Title()
+                            : static_cast<CNoteCata*>(item)->Name());
     }
     return names;
 }
@@ -119,7 +120,8 @@ TEST_F(Notebooks, CutWithinOneNotebookMovesTheSameObjects) {
     CNote* inner = folder->NewNote("inner");
     CNote* note = from->NewNote("page");
     std::vector<char> data{'p', 'n', 'g'};
-    CNoteAttatch* att = a.NewAttachment(a.MakeAttachmentKey("pic.png"), "http://h.invalid/pic.png", &data);
+    CNoteAttatch* att =
+        a.NewAttachment(a.MakeAttachmentKey("pic.png"), "http://h.invalid/pic.png", &data);
     note->m_attachments = {att->Key()};
     note->SetImportState(CNote::kScheduled);
     a.ImportList().push_back(note);
@@ -150,7 +152,8 @@ TEST_F(Notebooks, CutWithinOneNotebookMovesTheSameObjects) {
 TEST_F(Notebooks, CutAcrossNotebooksDeletesTheSourceOnlyAfterTheCopyIsFiled) {
     CNote* note = a.Root()->NewNote("page");
     std::vector<char> data{'1'};
-    CNoteAttatch* att = a.NewAttachment(a.MakeAttachmentKey("s.css"), "http://h.invalid/s.css", &data);
+    CNoteAttatch* att =
+        a.NewAttachment(a.MakeAttachmentKey("s.css"), "http://h.invalid/s.css", &data);
     note->m_attachments = {att->Key()};
     note->SetImportState(CNote::kScheduled);
     a.ImportList().push_back(note);
@@ -164,7 +167,8 @@ TEST_F(Notebooks, CutAcrossNotebooksDeletesTheSourceOnlyAfterTheCopyIsFiled) {
     clip.SetNote(note, true);
     ASSERT_TRUE(clip.Paste(*b.Root(), b, nullptr, hooks));
 
-    EXPECT_EQ(log, (std::vector<std::string>{"insert page", "drop+h page", "row page", "drop page"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"insert page", "drop+h page", "row page", "drop page"}));
     EXPECT_EQ(a.Root()->FindNote("page"), nullptr);
     EXPECT_TRUE(a.ImportList().empty());
     EXPECT_TRUE(a.IsModified());
@@ -231,9 +235,9 @@ TEST_F(Notebooks, WriteProtectionRefusesPastesAndDrops) {
         bool cut;
         CTesselyDoc* target;
     };
-    for (const Case& c : {Case{"copy into protected", &b, false, &b},
-                          Case{"cut from protected", &a, true, &b},
-                          Case{"cut within protected", &a, true, &a}}) {
+    for (const Case& c :
+         {Case{"copy into protected", &b, false, &b}, Case{"cut from protected", &a, true, &b},
+          Case{"cut within protected", &a, true, &a}}) {
         SCOPED_TRACE(c.name);
         c.protectedDoc->Protection().m_mode = CDocProtected::kWriteProtected;
         const std::string beforeA = Dump(*a.Root()), beforeB = Dump(*b.Root());
@@ -287,8 +291,9 @@ TEST_F(Notebooks, ForgetsObjectsBeforeTheyAreDeleted) {
 class PastedImports : public Notebooks {
 protected:
     PastedImports()
-        : queue(b, [] { return ImportEnvironment{}; },
-                [this](std::function<void()> f) { posted.push_back(std::move(f)); }) {}
+        : queue(
+              b, [] { return ImportEnvironment{}; },
+              [this](std::function<void()> f) { posted.push_back(std::move(f)); }) {}
 
     test::TempDir dir;
     std::vector<std::function<void()>> posted;
@@ -408,9 +413,9 @@ TEST_F(Drops, RefusesACategoryDroppedIntoItsOwnSubtree) {
         CNoteCata* destination;
         CNoteItem* anchor;
     };
-    for (const Case& c : {Case{"into itself", z, nullptr}, Case{"into a descendant", below, nullptr},
-                          Case{"after a note below it", below, deep},
-                          Case{"after itself", src, z}}) {
+    for (const Case& c :
+         {Case{"into itself", z, nullptr}, Case{"into a descendant", below, nullptr},
+          Case{"after a note below it", below, deep}, Case{"after itself", src, z}}) {
         SCOPED_TRACE(c.name);
         messages.shown.clear();
         EXPECT_EQ(MoveObjects({x, z}, *c.destination, c.anchor), 0);

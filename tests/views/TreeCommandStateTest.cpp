@@ -83,13 +83,13 @@ TEST(TreeCommandStateTest, EnabledStatesByItemClipboardAndProtection) {
 }
 
 TEST(TreeCommandStateTest, ProtectionLetsOnlyReadingCommandsRun) {
-    const std::set<int> allowed = {cmd::kNoteProperties, cmd::kNoteBrowse,  cmd::kNoteShowSource,
-                                   cmd::kCataResort,     cmd::kItemCopy,    cmd::kExportToFolder,
+    const std::set<int> allowed = {cmd::kNoteProperties, cmd::kNoteBrowse, cmd::kNoteShowSource,
+                                   cmd::kCataResort,     cmd::kItemCopy,   cmd::kExportToFolder,
                                    cmd::kGoNextNote,     cmd::kGoPrevNote};
     for (int id : TreeCommandState::MenuLayout()) {
         if (id == 0) continue;
         SCOPED_TRACE(id);
-        const Protection expected = allowed.count(id)      ? Protection::Allowed
+        const Protection expected = allowed.count(id)     ? Protection::Allowed
                                     : id == cmd::kItemCut ? Protection::Ignored
                                                           : Protection::Refused;
         EXPECT_EQ(TreeCommandState::UnderProtection(id), expected);

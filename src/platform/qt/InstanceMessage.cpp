@@ -145,8 +145,7 @@ QByteArray InstanceMessage::Encode() const {
     object.insert(QStringLiteral("kind"), KindName(kind));
     switch (kind) {
         case Kind::Show:
-        case Kind::StartImport:
-            break;
+        case Kind::StartImport: break;
         case Kind::Open:
             object.insert(QStringLiteral("paths"), ToArray(paths));
             object.insert(QStringLiteral("arguments"), ToArray(arguments));
@@ -161,9 +160,7 @@ QByteArray InstanceMessage::Encode() const {
             object.insert(QStringLiteral("title"), title);
             object.insert(QStringLiteral("html"), html);
             break;
-        case Kind::AddNotesFromFiles:
-            object.insert(QStringLiteral("paths"), ToArray(paths));
-            break;
+        case Kind::AddNotesFromFiles: object.insert(QStringLiteral("paths"), ToArray(paths)); break;
     }
     QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact);
     if (line.size() > kMaxLineBytes) return {};
@@ -216,8 +213,7 @@ std::optional<InstanceMessage> InstanceMessage::Decode(const QByteArray& input, 
     bool ok = true;
     switch (message.kind) {
         case Kind::Show:
-        case Kind::StartImport:
-            break;
+        case Kind::StartImport: break;
         case Kind::Open:
             ok = ReadList(object, "paths", true, true, message.paths, error) &&
                  ReadList(object, "arguments", false, false, message.arguments, error);

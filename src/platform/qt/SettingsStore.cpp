@@ -11,7 +11,8 @@ SettingsStore::SettingsStore(const QString& folder) {
     QString dir = folder.isEmpty() ? QString::fromStdString(ResourcePaths::DataFolder()) : folder;
     QDir().mkpath(dir);
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_settings = std::make_unique<QSettings>(dir + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    m_settings =
+        std::make_unique<QSettings>(dir + QStringLiteral("/settings.ini"), QSettings::IniFormat);
 }
 
 SettingsStore::~SettingsStore() { Sync(); }

@@ -44,9 +44,9 @@ public:
     static bool EnsurePrivateFolder(const QString& path, QString* error = nullptr);
 
     // False when another instance answers on the socket, or holds it but is too busy to take
-    // the connection: the caller then sends its request and ends. True otherwise: this instance is the first. A stale socket left by a killed
-    // instance is replaced. If the server could not be set up (see IsListening and
-    // ErrorString) the caller still runs, only without hand-over.
+    // the connection: the caller then sends its request and ends. True otherwise: this instance is
+    // the first. A stale socket left by a killed instance is replaced. If the server could not be
+    // set up (see IsListening and ErrorString) the caller still runs, only without hand-over.
     bool Listen();
     bool IsListening() const;
     QString ErrorString() const { return m_error; }

@@ -92,7 +92,8 @@ private slots:
         m_doc->NewAttachment("tslpic.png", "http://example.com/pic.png", &png);
         CNote* note = Page("Pictures",
                            "<img id='inside' src='tslpic.png'>"
-                           "<img id='outside' src='file://" + outside + "'>");
+                           "<img id='outside' src='file://" +
+                               outside + "'>");
         note->m_attachments.push_back("tslpic.png");
 
         QVERIFY(ShowAndWait(note));
@@ -124,8 +125,8 @@ private slots:
                            "<a id='word' href='ImporteNow' style='display:block'>word</a>"
                            "<a id='forged' href='tessely:command/00ff/DeleteTheNote' "
                            "style='display:block'>forged</a>"
-                           "<a id='go' href='tessely:" + std::to_string(clicked->m_id) +
-                               "' style='display:block'>legit</a>");
+                           "<a id='go' href='tessely:" +
+                               std::to_string(clicked->m_id) + "' style='display:block'>legit</a>");
         QVERIFY(ShowAndWait(note));
         QUrl shown = m_view->page()->url();
 
@@ -137,8 +138,8 @@ private slots:
         Click("#forged");
         // A real click last: once it has arrived, everything before it has been decided.
         Click("#go");
-        QTRY_VERIFY_WITH_TIMEOUT(!m_host.selected.empty() && m_host.selected.back() == clicked->m_id,
-                                 kLoadTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_host.selected.empty() && m_host.selected.back() == clicked->m_id, kLoadTimeout);
         QCOMPARE(m_host.selected, std::vector<std::uint32_t>{clicked->m_id});
         QVERIFY(m_host.commands.empty());
         QVERIFY(m_host.opened.empty());
@@ -171,12 +172,14 @@ private slots:
         CNote* waiting = m_doc->Root()->NewNote("Waiting");
         waiting->SetImportState(CNote::kQueued);
         QVERIFY(ShowAndWait(waiting));
-        QString oldLink = Eval("document.querySelector(\"a[href$='DeleteTheNote']\").href").toString();
+        QString oldLink =
+            Eval("document.querySelector(\"a[href$='DeleteTheNote']\").href").toString();
         QVERIFY(oldLink.startsWith("tessely:command/"));
 
-        CNote* captured = Page("Captured", "<a id='old' href='" + oldLink.toStdString() +
-                                               "' style='display:block'>old</a><a id='go' href='tessely:" +
-                                               std::to_string(waiting->m_id) + "'>go</a>");
+        CNote* captured =
+            Page("Captured", "<a id='old' href='" + oldLink.toStdString() +
+                                 "' style='display:block'>old</a><a id='go' href='tessely:" +
+                                 std::to_string(waiting->m_id) + "'>go</a>");
         QVERIFY(ShowAndWait(captured));
         Click("#old");
         Click("#go");
@@ -189,7 +192,8 @@ private slots:
         note->m_storage = CNote::kLink;
         note->m_strExt = "sh";
         note->m_source = m_dir.filePath("run.sh").toStdString();
-        WriteFile(note->m_source, Bytes("#!/bin/sh\ntouch " + m_dir.filePath("ran").toStdString() + "\n"));
+        WriteFile(note->m_source,
+                  Bytes("#!/bin/sh\ntouch " + m_dir.filePath("ran").toStdString() + "\n"));
         QVERIFY(ShowAndWait(note));
         QVERIFY(!m_view->IsShowingStatusPage());
         QCOMPARE(m_view->CurrentNote(), note);
@@ -215,8 +219,9 @@ private slots:
 
     // Dialogs of a page would hold up the whole window; the view answers them itself.
     void pageDialogsDoNotBlock() {
-        CNote* note = Page("Dialogs", "<script>alert('a'); confirm('b'); prompt('c');"
-                                      "document.title = 'done';</script>");
+        CNote* note = Page("Dialogs",
+                           "<script>alert('a'); confirm('b'); prompt('c');"
+                           "document.title = 'done';</script>");
         QVERIFY(ShowAndWait(note));
         QCOMPARE(m_view->page()->title(), QString("done"));
     }
@@ -301,7 +306,8 @@ private:
     QVariant Eval(const std::string& script) {
         QVariant result;
         bool done = false;
-        m_view->page()->runJavaScript(QString::fromStdString(script), QWebEngineScript::ApplicationWorld,
+        m_view->page()->runJavaScript(QString::fromStdString(script),
+                                      QWebEngineScript::ApplicationWorld,
                                       [&](const QVariant& value) {
                                           result = value;
                                           done = true;

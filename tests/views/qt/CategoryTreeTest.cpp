@@ -1,13 +1,12 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QMenu>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
 
-#include "views/qt/support/ViewTestHome.h"
 #include "content/ImportQueue.h"
 #include "model/CTesselyDoc.h"
 #include "platform/LanguageResources.h"
@@ -20,6 +19,7 @@
 #include "views/TreeItemKinds.h"
 #include "views/UiText.h"
 #include "views/qt/support/FakeWindow.h"
+#include "views/qt/support/ViewTestHome.h"
 
 using namespace tessely;
 
@@ -135,9 +135,7 @@ private:
     test::ViewTestHome m_home;
 
 private slots:
-    void initTestCase() {
-        m_home.Set();
-    }
+    void initTestCase() { m_home.Set(); }
 
     void cleanup() {
         AppClipboard().Clear();
@@ -152,11 +150,13 @@ private slots:
         QTest::addColumn<bool>("week");
         const qint64 day = 86400;
         QTest::newRow("midnight today") << qint64(0) << 3 << true << false << true;
-        QTest::newRow("yesterday afternoon truncates to today") << -day / 3 << 3 << true << false << true;
+        QTest::newRow("yesterday afternoon truncates to today")
+            << -day / 3 << 3 << true << false << true;
         QTest::newRow("exactly a day before") << -day << 3 << false << true << true;
         QTest::newRow("three days back on Wednesday") << -3 * day << 3 << false << false << true;
         QTest::newRow("four days back on Wednesday") << -4 * day << 3 << false << false << false;
-        QTest::newRow("two days ahead counts by distance") << 2 * day << 3 << false << false << true;
+        QTest::newRow("two days ahead counts by distance")
+            << 2 * day << 3 << false << false << true;
         QTest::newRow("Sunday holds today") << qint64(0) << 0 << true << false << true;
         QTest::newRow("Sunday drops yesterday") << -day << 0 << false << true << false;
     }
@@ -164,7 +164,8 @@ private slots:
         QFETCH(qint64, offset);
         QFETCH(int, weekday);
         LocalDay day{1'800'000'000, weekday};
-        const DateGroupMembership m = DateGroupsFor(static_cast<std::uint32_t>(day.start + offset), day);
+        const DateGroupMembership m =
+            DateGroupsFor(static_cast<std::uint32_t>(day.start + offset), day);
         QTEST(m.today, "today");
         QTEST(m.yesterday, "yesterday");
         QTEST(m.thisWeek, "week");
@@ -173,10 +174,10 @@ private slots:
     void buildsEveryGroup() {
         Notebook nb;
         const std::int64_t start = DayStart(Wednesday());
-        nb.a1->m_date = static_cast<std::uint32_t>(start + 3600);          // today
-        nb.a2->m_date = static_cast<std::uint32_t>(start - 86400);         // yesterday
-        nb.b1->m_date = static_cast<std::uint32_t>(start - 3 * 86400);     // this week only
-        nb.d1->m_date = static_cast<std::uint32_t>(start - 10 * 86400);    // none
+        nb.a1->m_date = static_cast<std::uint32_t>(start + 3600);        // today
+        nb.a2->m_date = static_cast<std::uint32_t>(start - 86400);       // yesterday
+        nb.b1->m_date = static_cast<std::uint32_t>(start - 3 * 86400);   // this week only
+        nb.d1->m_date = static_cast<std::uint32_t>(start - 10 * 86400);  // none
         nb.r1->m_date = nb.d1->m_date;
         nb.failed->m_date = nb.later->m_date = nb.d1->m_date;
         CNoteCataView& tree = nb.Tree();
@@ -239,7 +240,8 @@ private slots:
     void runsImportCommandsOnTheGroups() {
         Notebook nb;
         // No download starts here: only states move between waiting groups.
-        ImportQueue queue(nb.doc, [] { return ImportEnvironment{}; }, [](std::function<void()>) {});
+        ImportQueue queue(
+            nb.doc, [] { return ImportEnvironment{}; }, [](std::function<void()>) {});
         nb.window.queue = &queue;
         CNoteCataView& tree = nb.Tree();
         QTreeWidgetItem* failedItem = tree.GroupItem(kGroupFailed)->child(0);
@@ -453,7 +455,8 @@ private slots:
         QVERIFY(!tree.SelectNoteById(id));
         QVERIFY(!tree.FindNoteItem(gone));
         QVERIFY(std::count(nb.window.forgotten.begin(), nb.window.forgotten.end(), gone) > 0);
-        QVERIFY(std::count(nb.window.forgottenResults.begin(), nb.window.forgottenResults.end(), gone) > 0);
+        QVERIFY(std::count(nb.window.forgottenResults.begin(), nb.window.forgottenResults.end(),
+                           gone) > 0);
         QVERIFY(nb.window.current != gone);
         QVERIFY(nb.doc.IsModified());
 
@@ -486,7 +489,8 @@ private slots:
         // Deleted from the list while the tree shows a note of it under Today.
         QTreeWidgetItem* today = tree.GroupItem(kGroupToday);
         for (int i = 0; i < today->childCount(); ++i) {
-            if (CNoteCataView::ObjectOf(today->child(i)) == nb.failed) tree.setCurrentItem(today->child(i));
+            if (CNoteCataView::ObjectOf(today->child(i)) == nb.failed)
+                tree.setCurrentItem(today->child(i));
         }
         QCOMPARE(tree.SelectedObject(), static_cast<CNoteItem*>(nb.failed));
         nb.messages.answers = {MessageAnswer::Yes};
@@ -495,7 +499,8 @@ private slots:
         QVERIFY(!nb.doc.Root()->HasChild("Beta"));
         // The selection passing over notes on their way out never shows them.
         for (const std::string& event : nb.window.events) {
-            QVERIFY2(event != "show b1" && event != "show failed" && event != "show later", event.c_str());
+            QVERIFY2(event != "show b1" && event != "show failed" && event != "show later",
+                     event.c_str());
         }
         QVERIFY(!tree.SelectNoteById(inside));
         QVERIFY(nb.doc.ImportList().empty());
@@ -637,7 +642,8 @@ private slots:
         QVERIFY(tree.DropOn(tree.FindCategoryItem(nb.deep), true));
         QCOMPARE(nb.a2->Parent(), nb.deep);
         QCOMPARE(other.b1->Parent(), other.beta);
-        QCOMPARE(other.tree->FindNoteItem(other.b1)->parent(), other.tree->FindCategoryItem(other.beta));
+        QCOMPARE(other.tree->FindNoteItem(other.b1)->parent(),
+                 other.tree->FindCategoryItem(other.beta));
         QVERIFY(!tree.FindNoteItem(other.b1));
         AppDragSet().objects = {nb.a2};
         QVERIFY(tree.DropOn(tree.FindCategoryItem(nb.alpha), true));
@@ -722,10 +728,12 @@ private slots:
     void contextMenuFollowsTheItem() {
         Notebook nb;
         CNoteCataView& tree = nb.Tree();
-        std::unique_ptr<QMenu> menu(tree.CreateContextMenu(tree.GroupItem(kGroupFailed)->child(0), nullptr));
+        std::unique_ptr<QMenu> menu(
+            tree.CreateContextMenu(tree.GroupItem(kGroupFailed)->child(0), nullptr));
         QStringList enabled;
         for (QAction* action : menu->actions()) {
-            if (!action->isSeparator() && action->isEnabled()) enabled << QString::number(action->data().toInt());
+            if (!action->isSeparator() && action->isEnabled())
+                enabled << QString::number(action->data().toInt());
         }
         // A note under the failed group: the note commands and the failed-note imports.
         for (int id : {cmd::kItemDelete, cmd::kImportLater, cmd::kImportNow, cmd::kNoteBrowse}) {

@@ -5,7 +5,6 @@
 #include <QtTest>
 #include <ctime>
 
-#include "views/qt/support/ViewTestHome.h"
 #include "model/CTesselyDoc.h"
 #include "platform/LanguageResources.h"
 #include "support/Fakes.h"
@@ -19,6 +18,7 @@
 #include "views/TreeItemKinds.h"
 #include "views/UiText.h"
 #include "views/qt/support/FakeWindow.h"
+#include "views/qt/support/ViewTestHome.h"
 
 using namespace tessely;
 
@@ -28,7 +28,9 @@ namespace {
 // the model, as the real tree does.
 class FakeTree : public CategoryTreeOps {
 public:
-    void InsertCategoryItem(CNoteCata* category) override { events.push_back("insert " + category->Name()); }
+    void InsertCategoryItem(CNoteCata* category) override {
+        events.push_back("insert " + category->Name());
+    }
     void InsertNoteItem(CNote* note) override { events.push_back("insert " + note->Title()); }
     void RelabelItems(CNoteItem*) override { events.push_back("relabel"); }
     bool DeleteNote(CNote* note, bool confirm) override {
@@ -39,8 +41,12 @@ public:
         events.push_back("delete " + category->Name() + (confirm ? " ?" : ""));
         return category->DeleteSelf();
     }
-    void DeleteByImportState(int state) override { events.push_back("delete state " + std::to_string(state)); }
-    void SelectObject(CNoteItem*, bool notify) override { events.push_back(notify ? "select!" : "select"); }
+    void DeleteByImportState(int state) override {
+        events.push_back("delete state " + std::to_string(state));
+    }
+    void SelectObject(CNoteItem*, bool notify) override {
+        events.push_back(notify ? "select!" : "select");
+    }
     void SelectGroup(int code) override { events.push_back("group " + std::to_string(code)); }
     bool DropDraggedInto(CNoteCata* category) override {
         events.push_back("drop into " + category->Name());
@@ -68,9 +74,7 @@ CNoteCata* AddCategory(CNoteCata& parent, const std::string& name, int position)
 class NoteListTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        m_home.Set();
-    }
+    void initTestCase() { m_home.Set(); }
 
     void init() {
         m_doc = std::make_unique<CTesselyDoc>();
@@ -529,7 +533,8 @@ private slots:
         QVERIFY(!m_list->IsCommandEnabled(cmd::kItemDelete));
         QVERIFY(!m_list->IsCommandEnabled(cmd::kItemPaste));
         SelectRows({1});
-        for (int id : {cmd::kNoteProperties, cmd::kNoteEdit, cmd::kNoteShowSource, cmd::kItemRename})
+        for (int id :
+             {cmd::kNoteProperties, cmd::kNoteEdit, cmd::kNoteShowSource, cmd::kItemRename})
             QVERIFY2(m_list->IsCommandEnabled(id), qPrintable(QString::number(id)));
         SelectRows({0});
         QVERIFY(!m_list->IsCommandEnabled(cmd::kNoteProperties));
@@ -553,7 +558,8 @@ private slots:
 private:
     QStringList Labels() const {
         QStringList labels;
-        for (int i = 0; i < m_list->topLevelItemCount(); ++i) labels << m_list->topLevelItem(i)->text(0);
+        for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+            labels << m_list->topLevelItem(i)->text(0);
         return labels;
     }
 

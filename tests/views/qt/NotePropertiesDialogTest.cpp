@@ -4,20 +4,18 @@
 #include <QtTest>
 #include <ctime>
 
-#include "views/qt/support/ViewTestHome.h"
 #include "model/CTesselyDoc.h"
 #include "platform/LanguageResources.h"
 #include "views/NotePropertiesDialog.h"
 #include "views/UiText.h"
+#include "views/qt/support/ViewTestHome.h"
 
 using namespace tessely;
 
 class NotePropertiesDialogTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        m_home.Set();
-    }
+    void initTestCase() { m_home.Set(); }
 
     void showsTheNotesFieldsAsPlainText() {
         CTesselyDoc doc;
@@ -41,7 +39,8 @@ private slots:
         note->m_storage = CNote::kStored;
         QCOMPARE(NotePropertiesDialog(*note, doc).StorageText(), UiText(33081));
         // A page title never turns into markup.
-        for (QLabel* label : dialog.findChildren<QLabel*>()) QCOMPARE(label->textFormat(), Qt::PlainText);
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
     void okStoresAChangedRemark() {

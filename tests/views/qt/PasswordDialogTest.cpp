@@ -8,12 +8,12 @@
 #include <QtTest>
 #include <deque>
 
-#include "views/qt/support/ViewTestHome.h"
 #include "model/CDocProtected.h"
 #include "support/Fakes.h"
 #include "views/PasswordDialog.h"
 #include "views/QtPasswordPrompt.h"
 #include "views/UiText.h"
+#include "views/qt/support/ViewTestHome.h"
 
 using namespace tessely;
 
@@ -37,9 +37,7 @@ void AnswerDialogs(std::shared_ptr<std::deque<QString>> passwords) {
 class PasswordDialogTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        m_home.Set();
-    }
+    void initTestCase() { m_home.Set(); }
 
     void threeWrongPasswordsCloseAsCancelled() {
         CDocProtected protection;
@@ -56,8 +54,8 @@ private slots:
         }
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.front().front().toInt(), int(QDialog::Rejected));
-        QCOMPARE(messages.shown, (std::vector<int>{msg::kWrongPassword, msg::kWrongPassword,
-                                                   msg::kWrongPassword}));
+        QCOMPARE(messages.shown,
+                 (std::vector<int>{msg::kWrongPassword, msg::kWrongPassword, msg::kWrongPassword}));
         QVERIFY(protection.IsOpenProtected());
     }
 
@@ -85,7 +83,8 @@ private slots:
         std::vector<bool> modal;
         prompt.SetModalHook([&](bool open) { modal.push_back(open); });
 
-        AnswerDialogs(std::make_shared<std::deque<QString>>(std::deque<QString>{"wrong", "secret"}));
+        AnswerDialogs(
+            std::make_shared<std::deque<QString>>(std::deque<QString>{"wrong", "secret"}));
         QVERIFY(prompt.AskToOpen(protection));
         QCOMPARE(messages.shown, std::vector<int>{msg::kWrongPassword});
         QCOMPARE(modal, (std::vector<bool>{true, false}));
@@ -126,7 +125,8 @@ private slots:
         QCOMPARE(dialog.PasswordEdit()->text().size(), 20);
         dialog.PasswordEdit()->clear();
         for (int i = 0; i < 15; ++i) {  // é takes two bytes
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(0xE9)));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                            QString(QChar(0xE9)));
             QApplication::sendEvent(dialog.PasswordEdit(), &press);
         }
         QCOMPARE(dialog.PasswordEdit()->text(), QString(10, QChar(0xE9)));

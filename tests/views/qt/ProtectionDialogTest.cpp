@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "views/qt/support/ViewTestHome.h"
 #include "model/CDocProtected.h"
 #include "model/CTesselyDoc.h"
 #include "support/Fakes.h"
@@ -14,6 +13,7 @@
 #include "views/NotebookPropertiesDialog.h"
 #include "views/ProtectionDialog.h"
 #include "views/UiText.h"
+#include "views/qt/support/ViewTestHome.h"
 
 using namespace tessely;
 
@@ -21,9 +21,7 @@ using namespace tessely;
 class ProtectionDialogTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        m_home.Set();
-    }
+    void initTestCase() { m_home.Set(); }
 
     void setsAPasswordWithWriteProtection() {
         CDocProtected protection;
@@ -68,8 +66,8 @@ private slots:
             dialog.accept();
         }
         QCOMPARE(finished.count(), 0);
-        QCOMPARE(messages.shown, (std::vector<int>{msg::kEmptyPassword, msg::kWrongPassword,
-                                                   msg::kWrongPassword}));
+        QCOMPARE(messages.shown,
+                 (std::vector<int>{msg::kEmptyPassword, msg::kWrongPassword, msg::kWrongPassword}));
         QVERIFY(protection.CheckPassword("old"));
 
         dialog.OldPasswordEdit()->setText("x");

@@ -6,7 +6,6 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "views/qt/support/ViewTestHome.h"
 #include "model/CTesselyDoc.h"
 #include "support/Fakes.h"
 #include "views/AppState.h"
@@ -16,6 +15,7 @@
 #include "views/NoteClipboard.h"
 #include "views/UiText.h"
 #include "views/qt/support/FakeWindow.h"
+#include "views/qt/support/ViewTestHome.h"
 
 using namespace tessely;
 
@@ -50,7 +50,9 @@ public:
     int deleted = 0;
 };
 
-void SetContent(CNote* note, const std::string& text) { note->m_content.assign(text.begin(), text.end()); }
+void SetContent(CNote* note, const std::string& text) {
+    note->m_content.assign(text.begin(), text.end());
+}
 
 QStringList Titles(const CSearchForm& form) {
     QStringList titles;
@@ -63,9 +65,7 @@ QStringList Titles(const CSearchForm& form) {
 class SearchFormTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        m_home.Set();
-    }
+    void initTestCase() { m_home.Set(); }
 
     void init() {
         m_doc = std::make_unique<CTesselyDoc>();
@@ -112,11 +112,12 @@ private slots:
         QTest::newRow("remarks only") << "cinnamon" << false << true << QStringList{"Paris trip"};
         QTest::newRow("titles and remarks")
             << "spring;trip" << true << true << QStringList{"Magpies", "Paris trip"};
-        QTest::newRow("either of two words") << "museum magpies" << false << false
-                                             << QStringList{"Magpies", "Paris trip"};
-        QTest::newRow("markup is searched too") << "<b>" << false << false << QStringList{"Apple pie"};
-        QTest::newRow("delimiters only are one word") << "   " << false << false
-                                                     << QStringList{"a   b"};
+        QTest::newRow("either of two words")
+            << "museum magpies" << false << false << QStringList{"Magpies", "Paris trip"};
+        QTest::newRow("markup is searched too")
+            << "<b>" << false << false << QStringList{"Apple pie"};
+        QTest::newRow("delimiters only are one word")
+            << "   " << false << false << QStringList{"a   b"};
         QTest::newRow("an importing note is found by its title")
             << "loading" << false << false << QStringList{"Loading"};
     }

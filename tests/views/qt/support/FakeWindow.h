@@ -35,11 +35,15 @@ public:
         if (current == note) current = nullptr;
     }
     void ForgetSearchResult(CNote* note) override { forgottenResults.push_back(note); }
-    void ExportSelectionToFolder(const std::vector<CNoteItem*>& objects) override { exported = objects; }
+    void ExportSelectionToFolder(const std::vector<CNoteItem*>& objects) override {
+        exported = objects;
+    }
     void RequestImport() override { events.push_back("import"); }
     void RequestReimport(const std::vector<CNote*>& notes) override { reimported = notes; }
     void OpenExternal(CNote* note) override { events.push_back("open " + note->Title()); }
-    void ShowNoteProperties(CNote* note) override { events.push_back("properties " + note->Title()); }
+    void ShowNoteProperties(CNote* note) override {
+        events.push_back("properties " + note->Title());
+    }
     void SetStatusText(const QString& text) override { status = text; }
     void MakeCurrentNotebook() override { ++currentNotebookCalls; }
     ImportQueue* Queue() override { return queue; }
