@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -14,9 +15,11 @@
 #include "model/CNote.h"
 #include "model/CNoteCata.h"
 #include "model/CTesselyDoc.h"
+#include "views/AppSettings.h"
 #include "views/CCataListView.h"
 #include "views/CNoteCataView.h"
 #include "views/NotebookWindowOps.h"
+#include "views/ViewContext.h"
 
 using namespace tessely;
 
@@ -39,6 +42,13 @@ public:
     void SetStatusText(const QString&) override {}
     void MakeCurrentNotebook() override {}
     ImportQueue* Queue() override { return nullptr; }
+    ViewContext& Context() override { return m_context; }
+
+private:
+    // Settings and working files in a folder of the run's own.
+    QTemporaryDir m_home;
+    AppSettings m_settings{m_home.path().toStdString()};
+    ViewContext m_context{m_settings, m_home.path().toStdString() + "/tempfile"};
 };
 
 // categories in a two-level hierarchy; notes spread over them with dates over the last

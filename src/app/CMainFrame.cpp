@@ -20,14 +20,14 @@
 #include "model/CNote.h"
 #include "model/CTesselyDoc.h"
 #include "platform/qt/InstanceMessage.h"
-#include "platform/qt/SettingsStore.h"
-#include "views/AppState.h"
+#include "views/AppSettings.h"
 #include "views/CChildFrame.h"
 #include "views/CNoteCataView.h"
 #include "views/CommandIds.h"
 #include "views/QtPasswordPrompt.h"
 #include "views/TreeImages.h"
 #include "views/UiText.h"
+#include "views/ViewContext.h"
 
 namespace tessely {
 
@@ -48,8 +48,8 @@ constexpr int kTextImportPrompt = 128;
 
 }  // namespace
 
-CMainFrame::CMainFrame(SettingsStore& settings, QWidget* parent)
-    : QMainWindow(parent), m_settings(settings), m_messages(this) {
+CMainFrame::CMainFrame(ViewContext& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_settings(context.Settings()), m_messages(this) {
     setWindowTitle(QStringLiteral("Tessely"));
     setWindowIcon(AppIcon());
     m_tabs = new QTabWidget(this);
@@ -68,7 +68,7 @@ CMainFrame::CMainFrame(SettingsStore& settings, QWidget* parent)
     BuildMenus();
     statusBar()->showMessage(QString());
 
-    const CAppOption& options = AppOptions();
+    const CAppOption& options = m_settings.Options();
     if (options.m_windowRect.IsSaved() && options.m_windowRect.right > options.m_windowRect.left &&
         options.m_windowRect.bottom > options.m_windowRect.top) {
         const auto& r = options.m_windowRect;
@@ -78,6 +78,9 @@ CMainFrame::CMainFrame(SettingsStore& settings, QWidget* parent)
     }
 
     connect(&m_autosave, &QTimer::timeout, this, &CMainFrame::Autosave);
+    connect(&m_settings, &AppSettings::changed, this, [this](AppSettings::Key key) {
+        if (key == AppSettings::Key::Autosave) RestartAutosave();
+    });
     RestartAutosave();
     connect(&m_commandStates, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
     m_commandStates.start(250);
@@ -269,7 +272,7 @@ CChildFrame* CMainFrame::NewNotebook() {
     auto doc = std::make_unique<CTesselyDoc>();
     doc->SetMessageSink(&m_messages);
     doc->OnNewDocument();
-    auto* window = new CChildFrame(std::move(doc));
+    auto* window = new CChildFrame(std::move(doc), m_context);
     AddWindow(window);
     return window;
 }
@@ -286,7 +289,7 @@ bool CMainFrame::OpenNotebook(const QString& path) {
     doc->SetMessageSink(&m_messages);
     QtPasswordPrompt prompt(this, &m_messages);
     if (!doc->OnOpenDocument(absolute.toStdString(), &prompt)) return false;
-    AddWindow(new CChildFrame(std::move(doc)));
+    AddWindow(new CChildFrame(std::move(doc), m_context));
     AddRecentFile(absolute);
     return true;
 }
@@ -328,14 +331,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     if (!isMaximized() && !isMinimized()) {
         QRect r = geometry();
-        AppOptions().m_windowRect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        m_settings.Change([&](CAppOption& o) {
+            o.m_windowRect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+        });
     }
     event->accept();
 }
 
 void CMainFrame::RestartAutosave() {
     m_autosave.stop();
-    const CAppOption& options = AppOptions();
+    const CAppOption& options = m_settings.Options();
     // An interval of 0 would save without pause: it means off.
     if (options.m_autosave && options.m_autosaveInterval > 0)
         m_autosave.start(options.m_autosaveInterval);
@@ -350,7 +355,7 @@ void CMainFrame::Autosave() {
 }
 
 QStringList CMainFrame::RecentFiles() const {
-    QSettings& s = m_settings.Settings();
+    QSettings& s = m_settings.Store();
     QStringList files;
     for (int i = 1; i <= 10; ++i) {
         QString path = s.value(QStringLiteral("Recent File List/File%1").arg(i)).toString();
@@ -364,11 +369,11 @@ void CMainFrame::AddRecentFile(const QString& path) {
     files.removeAll(path);
     files.prepend(path);
     while (files.size() > kMaxRecentFiles) files.removeLast();
-    QSettings& s = m_settings.Settings();
+    QSettings& s = m_settings.Store();
     s.remove(QStringLiteral("Recent File List"));
     for (int i = 0; i < files.size(); ++i)
         s.setValue(QStringLiteral("Recent File List/File%1").arg(i + 1), files[i]);
-    m_settings.Sync();
+    m_settings.SyncStore();
     UpdateRecentMenu();
 }
 

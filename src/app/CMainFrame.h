@@ -17,8 +17,9 @@ class QTabWidget;
 namespace tessely {
 
 class CChildFrame;
+class AppSettings;
 class InstanceMessage;
-class SettingsStore;
+class ViewContext;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -33,7 +34,8 @@ public:
     static constexpr int kExit = 57665;
     static constexpr int kShowMainWindow = 33007;
 
-    explicit CMainFrame(SettingsStore& settings, QWidget* parent = nullptr);
+    // context is the application's; it must outlive the frame.
+    explicit CMainFrame(ViewContext& context, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // Opens a notebook, or brings its window forward when it is open already. False
@@ -51,7 +53,8 @@ public:
     int WindowCount() const;
 
     void HandleInstanceMessage(const InstanceMessage& message);
-    // Starts, restarts or stops autosave from the options; an interval of 0 means off.
+    // Starts, restarts or stops autosave from the settings; an interval of 0 means off. Runs
+    // whenever the autosave settings change.
     void RestartAutosave();
     bool AutosaveRunning() const { return m_autosave.isActive(); }
     void Autosave();
@@ -80,7 +83,8 @@ private:
     void ImportLocations(CChildFrame& window, const QStringList& locations, const QString& title);
     void UpdateWindowTitle();
 
-    SettingsStore& m_settings;
+    ViewContext& m_context;
+    AppSettings& m_settings;
     QtMessageSink m_messages;
     QTabWidget* m_tabs = nullptr;
     QMenu* m_recentMenu = nullptr;

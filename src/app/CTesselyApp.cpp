@@ -12,11 +12,11 @@
 #include "model/CAppOption.h"
 #include "platform/ResourcePaths.h"
 #include "platform/qt/InstanceMessage.h"
-#include "platform/qt/SettingsStore.h"
 #include "platform/qt/SingleInstance.h"
-#include "views/AppState.h"
+#include "views/AppSettings.h"
 #include "views/CChildFrame.h"
 #include "views/UiText.h"
+#include "views/ViewContext.h"
 
 namespace tessely {
 
@@ -76,12 +76,14 @@ bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFo
     }
     SetUiLanguage(&m_language);
 
+    m_settings = std::make_unique<AppSettings>();
+    m_settings->Load();
+    m_context =
+        std::make_unique<ViewContext>(*m_settings, ResourcePaths::CacheFolder() + "/tempfile");
     std::string error;
-    if (!AppWorkingArea().Prepare(error)) std::fprintf(stderr, "tessely: %s\n", error.c_str());
-    AppOptions().Load(ResourcePaths::DataFolder());
-    m_settings = std::make_unique<SettingsStore>();
+    if (!m_context->Working().Prepare(error)) std::fprintf(stderr, "tessely: %s\n", error.c_str());
 
-    m_frame = std::make_unique<CMainFrame>(*m_settings);
+    m_frame = std::make_unique<CMainFrame>(*m_context);
     connect(m_instance.get(), &SingleInstance::messageReceived, m_frame.get(),
             [this](const InstanceMessage& message) { m_frame->HandleInstanceMessage(message); });
     m_frame->show();
@@ -99,7 +101,7 @@ void CTesselyApp::OpenFirstNotebook(bool automation) {
     QStringList recent = m_frame->RecentFiles();
     QString last = recent.isEmpty() ? QString() : recent.first();
     if (!last.isEmpty() && !QFileInfo::exists(last)) last.clear();
-    bool openLast = AppOptions().m_openLastNotebook;
+    bool openLast = m_settings->Options().m_openLastNotebook;
     if (!last.isEmpty() && openLast && m_frame->OpenNotebook(last)) return;
     if (automation) return;
     if (chooseFirstNotebook) {
@@ -121,10 +123,10 @@ QStringList CTesselyApp::SampleNotebooks() const {
 }
 
 void CTesselyApp::RunStartupDialog() {
-    QSettings& settings = m_settings->Settings();
+    QSettings& settings = m_settings->Store();
     bool firstRun = settings.value(QStringLiteral("AppData/FirstRun"), 1).toInt() == 1;
     CStartupDialog dialog(m_frame->RecentFiles(), SampleNotebooks(), firstRun,
-                          AppOptions().m_openLastNotebook, m_frame.get());
+                          m_settings->Options().m_openLastNotebook, m_frame.get());
     if (dialog.exec() != QDialog::Accepted) return;
     switch (dialog.SelectedChoice()) {
         case CStartupDialog::kNew: m_frame->NewNotebook(); break;
@@ -139,19 +141,18 @@ void CTesselyApp::RunStartupDialog() {
             break;
         }
     }
-    AppOptions().m_openLastNotebook = dialog.OpenLastNotebook();
+    m_settings->Change([&](CAppOption& o) { o.m_openLastNotebook = dialog.OpenLastNotebook(); });
     settings.setValue(QStringLiteral("AppData/FirstRun"), 0);
-    m_settings->Sync();
+    m_settings->SyncStore();
 }
 
 void CTesselyApp::Shutdown() {
     m_frame.reset();
     std::string error;
-    if (!AppOptions().Save(ResourcePaths::DataFolder(), error)) {
+    if (m_settings && !m_settings->Save(error)) {
         std::fprintf(stderr, "tessely: could not save the options: %s\n", error.c_str());
     }
-    if (m_settings) m_settings->Sync();
-    AppWorkingArea().DeleteWorkingFiles();
+    if (m_context) m_context->Working().DeleteWorkingFiles();
     m_instance.reset();
 }
 

@@ -11,9 +11,10 @@
 
 namespace tessely {
 
+class AppSettings;
 class CMainFrame;
-class SettingsStore;
 class SingleInstance;
+class ViewContext;
 
 class CTesselyApp : public QObject {
     Q_OBJECT
@@ -29,7 +30,7 @@ public:
     void Shutdown();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
-    SettingsStore& Settings() { return *m_settings; }
+    AppSettings& Settings() { return *m_settings; }
 
     // Asked instead of the start-up dialog when set (tests).
     std::function<void(CMainFrame&)> chooseFirstNotebook;
@@ -41,7 +42,8 @@ private:
 
     LanguageResources m_language;
     std::unique_ptr<SingleInstance> m_instance;
-    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<ViewContext> m_context;
     std::unique_ptr<CMainFrame> m_frame;
     int m_exitCode = 0;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Application-wide state of the organisation views, shared by every notebook window.
 
-#include <vector>
+#include "views/DragSet.h"
 
 namespace tessely {
 
@@ -10,16 +10,6 @@ class CNoteCata;
 class CNoteItem;
 class NoteClipboard;
 class WorkingArea;
-
-// One drag of notes and categories, from the tree or from the note list.
-struct DragSet {
-    bool dragging = false;
-    CNoteCata* sourceParent = nullptr;
-    std::vector<CNoteItem*> objects;
-    bool startedInList = false;
-
-    void Reset() { *this = DragSet{}; }
-};
 
 NoteClipboard& AppClipboard();
 // The options record of the process, loaded at start-up.

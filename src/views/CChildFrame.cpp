@@ -26,7 +26,7 @@
 #include "platform/CurlHttpSession.h"
 #include "platform/DesktopOpen.h"
 #include "platform/XdgMail.h"
-#include "views/AppState.h"
+#include "views/AppSettings.h"
 #include "views/CCataListView.h"
 #include "views/CNoteCataView.h"
 #include "views/CSearchForm.h"
@@ -39,6 +39,7 @@
 #include "views/PasswordDialog.h"
 #include "views/ProtectionDialog.h"
 #include "views/UiText.h"
+#include "views/ViewContext.h"
 
 namespace tessely {
 
@@ -52,8 +53,8 @@ constexpr int kTextTreeTab = 33015;
 constexpr int kTextSearchTab = 33016;
 constexpr int kTextExportFolder = 33250;
 
-ImportEnvironment SnapshotEnvironment() {
-    ImportEnvironment env = ImportEnvironment::FromOptions(AppOptions());
+ImportEnvironment SnapshotEnvironment(const AppSettings& settings) {
+    ImportEnvironment env = ImportEnvironment::FromOptions(settings.Options());
     env.makeSession = [] { return MakeHttpSession(); };
     env.messageText = [](int id) { return UiLanguage().Text(id); };
     return env;
@@ -61,14 +62,16 @@ ImportEnvironment SnapshotEnvironment() {
 
 }  // namespace
 
-CChildFrame::CChildFrame(std::unique_ptr<CTesselyDoc> doc, QWidget* parent)
-    : QWidget(parent), m_doc(std::move(doc)) {
+CChildFrame::CChildFrame(std::unique_ptr<CTesselyDoc> doc, ViewContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_doc(std::move(doc)) {
     m_queue = std::make_unique<ImportQueue>(
-        *m_doc, SnapshotEnvironment, [this](std::function<void()> task) {
+        *m_doc, [this] { return SnapshotEnvironment(m_context.Settings()); },
+        [this](std::function<void()> task) {
             // Dropped when the window is gone before the report arrives.
             QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
         });
-    m_queue->SetMaxImports(AppOptions().m_maxSimultaneousImports);
+    ApplySettings(AppSettings::Key::MaxImports);
+    connect(&m_context.Settings(), &AppSettings::changed, this, &CChildFrame::ApplySettings);
     // The document reports the state change; a page that arrived may also bring its title.
     m_queue->onImportEnded = [this](CNote* note) { m_tree->RelabelItems(note); };
 
@@ -88,7 +91,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CTesselyDoc> doc, QWidget* parent)
 
     m_right = new QStackedWidget(m_splitter);
     m_list = new CCataListView(*m_doc, *this, *m_tree, m_right);
-    m_browser = new CNoteBrowserView(this, AppWorkingArea(), m_right);
+    m_browser = new CNoteBrowserView(this, m_context.Working(), m_right);
     m_right->addWidget(m_browser);
     m_right->addWidget(m_list);
     m_right->setCurrentWidget(m_browser);
@@ -113,10 +116,18 @@ CChildFrame::~CChildFrame() {
     m_doc->SetWindow(nullptr);
     m_doc->SetListView(nullptr);
     // The notebook's objects leave with it: the clipboard must not keep any of them.
-    AppClipboard().ForgetDocument(m_doc.get());
+    m_context.Clipboard().ForgetDocument(m_doc.get());
     // The views unregister from the document as they go, so they go before it.
     delete m_splitter;
     m_splitter = nullptr;
+}
+
+void CChildFrame::ApplySettings(AppSettings::Key key) {
+    if (key == AppSettings::Key::MaxImports) {
+        m_queue->SetMaxImports(m_context.Settings().Options().m_maxSimultaneousImports);
+        // More slots take queued notes at once; fewer let running downloads finish.
+        m_queue->StartQueuedImports();
+    }
 }
 
 bool CChildFrame::ListShown() const { return m_right->currentWidget() == m_list; }
@@ -389,7 +400,7 @@ void CChildFrame::SaveCurrentNoteAs() {
     if (path.isEmpty()) return;
     if (!ext.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += "." + ext;
     std::string error;
-    if (!SaveNoteToFile(*m_current, &AppWorkingArea(), path.toStdString(), true, &error)) {
+    if (!SaveNoteToFile(*m_current, &m_context.Working(), path.toStdString(), true, &error)) {
         QMessageBox::warning(this, QApplication::applicationDisplayName(),
                              UiText(msg::kGenericFailure) + "\n" + QString::fromStdString(error));
     }
@@ -403,7 +414,7 @@ void CChildFrame::MailCurrentNote() {
     std::string error;
     std::vector<std::string> files;
     bool written = SendByMail(
-        *m_current, AppWorkingArea(),
+        *m_current, m_context.Working(),
         [&files](const std::vector<std::string>& paths, std::string&) {
             files = paths;
             return true;
@@ -444,7 +455,7 @@ void CChildFrame::OpenExternal(CNote* note) {
         MessageAnswer::Yes) {
         return;
     }
-    if (!OpenWithShell(*note, AppWorkingArea(), [](const std::string& path) {
+    if (!OpenWithShell(*note, m_context.Working(), [](const std::string& path) {
             std::string error;
             return OpenWithDesktop(path, error);
         })) {

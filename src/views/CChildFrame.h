@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/DocumentViews.h"
+#include "views/AppSettings.h"
 #include "views/CNoteBrowserView.h"
 #include "views/NotebookWindowOps.h"
 
@@ -24,6 +25,7 @@ class CTabView;
 class CTesselyDoc;
 class ImportQueue;
 class MessageSink;
+class ViewContext;
 
 class CChildFrame : public QWidget,
                     public NotebookWindowOps,
@@ -31,8 +33,8 @@ class CChildFrame : public QWidget,
                     public BrowserHost {
     Q_OBJECT
 public:
-    // Takes the notebook; its messages go to messages, which must outlive the window.
-    CChildFrame(std::unique_ptr<CTesselyDoc> doc, QWidget* parent = nullptr);
+    // Takes the notebook; context is the application's and must outlive the window.
+    CChildFrame(std::unique_ptr<CTesselyDoc> doc, ViewContext& context, QWidget* parent = nullptr);
     ~CChildFrame() override;
 
     CTesselyDoc& Document() { return *m_doc; }
@@ -74,6 +76,7 @@ public:
     void SetStatusText(const QString& text) override;
     void MakeCurrentNotebook() override;
     ImportQueue* Queue() override { return m_queue.get(); }
+    ViewContext& Context() override { return m_context; }
 
     // NotebookWindowLink
     void StoreEditedNote() override { CommitCurrentNote(); }
@@ -94,6 +97,7 @@ signals:
 
 private:
     enum class Target { Tree, List, Search };
+    void ApplySettings(AppSettings::Key key);
     Target ActiveTarget() const;
     bool RouteToView(int commandId, bool execute, bool* enabled) const;
     void ShowBrowser();
@@ -104,6 +108,7 @@ private:
     void SaveCurrentNoteAs();
     void MailCurrentNote();
 
+    ViewContext& m_context;
     std::unique_ptr<CTesselyDoc> m_doc;
     std::unique_ptr<ImportQueue> m_queue;
     QSplitter* m_splitter = nullptr;

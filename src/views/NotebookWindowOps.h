@@ -12,6 +12,7 @@ class CNoteCata;
 class CNoteItem;
 class CTesselyDoc;
 class ImportQueue;
+class ViewContext;
 
 class NotebookWindowOps {
 public:
@@ -44,6 +45,8 @@ public:
     virtual void MakeCurrentNotebook() = 0;
     // The document's import queue; null when imports are not possible.
     virtual ImportQueue* Queue() = 0;
+    // What the application shares with every window: settings, clipboard, drag, working area.
+    virtual ViewContext& Context() = 0;
 };
 
 }  // namespace tessely

@@ -16,7 +16,7 @@
 #include "model/CTesselyDoc.h"
 #include "platform/qt/WebScheme.h"
 #include "support/Fakes.h"
-#include "views/AppState.h"
+#include "views/AppSettings.h"
 #include "views/CChildFrame.h"
 #include "views/CNoteCataView.h"
 #include "views/CommandIds.h"
@@ -51,7 +51,6 @@ private slots:
     void init() {
         m_home = std::make_unique<QTemporaryDir>();
         qputenv("TESSELY_HOME", m_home->path().toUtf8());
-        AppOptions() = CAppOption();
         m_path = m_home->filePath("book.tsl");
         m_ids = WriteNotebook(m_path);
     }
@@ -80,7 +79,7 @@ private slots:
             QCOMPARE(app.MainFrame()->WindowCount(), 0);
             // Opened once, it becomes the last notebook.
             QVERIFY(app.MainFrame()->OpenNotebook(m_path));
-            AppOptions().m_openLastNotebook = true;
+            app.Settings().Change([](CAppOption& o) { o.m_openLastNotebook = true; });
             app.Shutdown();
         }
         CTesselyApp again;
@@ -199,18 +198,46 @@ private slots:
         app.Shutdown();
     }
 
-    void autosaveIntervalZeroIsOff() {
+    void autosaveFollowsTheSettingsAndZeroIsOff() {
         CTesselyApp app;
         app.chooseFirstNotebook = [](CMainFrame&) {};
         QVERIFY(app.Startup({"tessely"}, m_home->path()));
-        AppOptions().m_autosave = true;
-        AppOptions().m_autosaveInterval = 0;
-        app.MainFrame()->RestartAutosave();
+        auto set = [&](bool on, int interval) {
+            app.Settings().Change([&](CAppOption& o) {
+                o.m_autosave = on;
+                o.m_autosaveInterval = interval;
+            });
+        };
+        set(true, 0);
         QVERIFY(!app.MainFrame()->AutosaveRunning());
-        AppOptions().m_autosaveInterval = 60000;
-        app.MainFrame()->RestartAutosave();
+        set(true, 60000);
         QVERIFY(app.MainFrame()->AutosaveRunning());
+        set(false, 60000);
+        QVERIFY(!app.MainFrame()->AutosaveRunning());
         app.Shutdown();
+    }
+
+    void openWindowsTakeANewImportLimitAtOnce() {
+        CTesselyApp app;
+        QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+        CChildFrame* window = app.MainFrame()->ActiveWindow();
+        QVERIFY(window);
+        app.Settings().Change([](CAppOption& o) { o.m_maxSimultaneousImports = 7; });
+        QCOMPARE(window->Queue()->MaxImports(), 7);
+        app.Shutdown();
+    }
+
+    void theOptionsAreSavedAtTheEnd() {
+        {
+            CTesselyApp app;
+            app.chooseFirstNotebook = [](CMainFrame&) {};
+            QVERIFY(app.Startup({"tessely"}, m_home->path()));
+            app.Settings().Change([](CAppOption& o) { o.m_maxSimultaneousImports = 9; });
+            app.Shutdown();
+        }
+        CAppOption stored;
+        QVERIFY(stored.Load(m_home->path().toStdString()));
+        QCOMPARE(stored.m_maxSimultaneousImports, 9);
     }
 
 private:

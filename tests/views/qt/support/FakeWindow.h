@@ -1,12 +1,15 @@
 #pragma once
 // A notebook window for view tests: records what the views ask of it.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/CNote.h"
 #include "model/CNoteCata.h"
+#include "views/AppSettings.h"
 #include "views/NotebookWindowOps.h"
+#include "views/ViewContext.h"
 
 namespace tessely::test {
 
@@ -47,6 +50,7 @@ public:
     void SetStatusText(const QString& text) override { status = text; }
     void MakeCurrentNotebook() override { ++currentNotebookCalls; }
     ImportQueue* Queue() override { return queue; }
+    ViewContext& Context() override { return *context; }
 
     std::vector<std::string> events;
     CNoteCata* listedCategory = nullptr;
@@ -62,6 +66,11 @@ public:
     QString status;
     int currentNotebookCalls = 0;
     ImportQueue* queue = nullptr;
+    // Settings in the data folder the test set ($TESSELY_HOME), notes written below it.
+    // Shared so that a test may start afresh with `window = FakeWindow()`.
+    std::shared_ptr<AppSettings> settings = std::make_shared<AppSettings>();
+    std::shared_ptr<ViewContext> context =
+        std::make_shared<ViewContext>(*settings, settings->DataFolder() + "/tempfile");
 };
 
 }  // namespace tessely::test
