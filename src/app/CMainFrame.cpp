@@ -24,6 +24,7 @@
 #include "views/CChildFrame.h"
 #include "views/CNoteCataView.h"
 #include "views/CommandIds.h"
+#include "views/CommandRegistry.h"
 #include "views/QtPasswordPrompt.h"
 #include "views/TreeImages.h"
 #include "views/UiText.h"
@@ -45,6 +46,7 @@ constexpr int kTextHelpMenu = 125;
 constexpr int kTextRecentMenu = 126;
 constexpr int kTextToolbar = 127;
 constexpr int kTextImportPrompt = 128;
+constexpr int kTextAbout = 33113;
 
 }  // namespace
 
@@ -62,6 +64,7 @@ CMainFrame::CMainFrame(ViewContext& context, QWidget* parent)
     });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
         UpdateWindowTitle();
+        ScheduleCommandStates();
         CChildFrame* window = ActiveWindow();
         statusBar()->showMessage(window ? window->StatusText() : QString());
     });
@@ -82,17 +85,38 @@ CMainFrame::CMainFrame(ViewContext& context, QWidget* parent)
         if (key == AppSettings::Key::Autosave) RestartAutosave();
     });
     RestartAutosave();
+    // Command states are asked again when something they depend on changes, once per
+    // round of the event loop however many changes there were.
+    AddFrameCommands();
+    CommandRegistry& commands = m_context.Commands();
+    commands.SetChain([this] { return CommandChain(); });
+    commands.SetStatesChangedListener([this] { ScheduleCommandStates(); });
+    m_commandStates.setSingleShot(true);
+    m_commandStates.setInterval(0);
     connect(&m_commandStates, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
-    m_commandStates.start(250);
+    connect(qApp, &QApplication::focusChanged, this, &CMainFrame::ScheduleCommandStates);
+    qApp->installEventFilter(this);
+    UpdateCommandStates();
 }
 
 CMainFrame::~CMainFrame() {
+    // The widgets below go after our members: focus and tab changes while they go must not
+    // reach this half-destroyed frame.
+    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    m_tabs->disconnect(this);
+    CommandRegistry& commands = m_context.Commands();
+    commands.SetStatesChangedListener({});
     // Windows still open here were refused nothing: they go without questions.
     for (CChildFrame* window : Windows()) delete window;
+    commands.SetChain({});
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, int id, const QKeySequence& keys) {
     auto* action = menu->addAction(UiText(id));
+    if (m_menusWatched.insert(menu).second) {
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    }
     action->setData(id);
     if (!keys.isEmpty()) action->setShortcut(keys);
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -148,7 +172,7 @@ void CMainFrame::BuildMenus() {
     AddCommand(note, kCataResort);
 
     QMenu* imports = menuBar()->addMenu(UiText(kTextImportMenu));
-    for (int id = kImportLater; id <= kImportDeleteAll; ++id) AddCommand(imports, id);
+    for (int id : kImportCommands) AddCommand(imports, id);
     imports->addSeparator();
     AddCommand(imports, kNoteReimport);
 
@@ -183,59 +207,83 @@ void CMainFrame::BuildMenus() {
     UpdateRecentMenu();
 }
 
-bool CMainFrame::RunCommand(int id) {
-    switch (id) {
-        case kNewNotebook: NewNotebook(); return true;
-        case kOpenNotebook: {
+void CMainFrame::AddFrameCommands() {
+    using namespace cmd;
+    auto always = [] { return CommandState{true, false}; };
+    auto withWindow = [this] { return CommandState{ActiveWindow() != nullptr, false}; };
+    m_scope.Add(
+        kNewNotebook, [this] { NewNotebook(); }, always);
+    m_scope.Add(
+        kOpenNotebook,
+        [this] {
             QString path = QFileDialog::getOpenFileName(this, QString(), QDir::homePath(),
                                                         QStringLiteral("Tessely (*.tsl)"));
             if (!path.isEmpty()) OpenNotebook(path);
-            return true;
-        }
-        case kSaveNotebook: SaveNotebook(ActiveWindow(), false); return true;
-        case kSaveNotebookAs: SaveNotebook(ActiveWindow(), true); return true;
-        case kCloseNotebook: CloseNotebook(ActiveWindow()); return true;
-        case kExit: close(); return true;
-        case kShowMainWindow: ShowMainWindow(); return true;
-        case kAbout:
+        },
+        always);
+    m_scope.Add(
+        kSaveNotebook, [this] { SaveNotebook(ActiveWindow(), false); }, withWindow);
+    m_scope.Add(
+        kSaveNotebookAs, [this] { SaveNotebook(ActiveWindow(), true); }, withWindow);
+    m_scope.Add(
+        kCloseNotebook, [this] { CloseNotebook(ActiveWindow()); }, withWindow);
+    m_scope.Add(
+        kExit, [this] { close(); }, always);
+    m_scope.Add(
+        kShowMainWindow, [this] { ShowMainWindow(); }, always);
+    m_scope.Add(
+        kAbout,
+        [this] {
             QMessageBox::about(
                 this, QStringLiteral("Tessely"),
                 QStringLiteral("Tessely %1\n").arg(QApplication::applicationVersion()) +
-                    UiText(33113));
-            return true;
-        default: break;
-    }
-    CChildFrame* window = ActiveWindow();
-    if (!window) return false;
+                    UiText(kTextAbout));
+        },
+        always);
+}
+
+std::vector<const CommandScope*> CMainFrame::CommandChain() const {
+    std::vector<const CommandScope*> chain;
+    if (CChildFrame* window = ActiveWindow()) chain = window->CommandChain();
+    chain.push_back(&m_scope);
+    return chain;
+}
+
+bool CMainFrame::RunCommand(int id) {
     try {
-        return window->Execute(id);
+        return m_context.Commands().Run(id);
     } catch (const std::exception&) {
         m_messages.ShowMessage(msg::kGenericFailure, MessageButtons::Ok, {});
         return true;
     }
 }
 
-bool CMainFrame::IsCommandEnabled(int id) const {
-    switch (id) {
-        case kNewNotebook:
-        case kOpenNotebook:
-        case kExit:
-        case kAbout: return true;
-        case kSaveNotebook:
-        case kSaveNotebookAs:
-        case kCloseNotebook: return ActiveWindow() != nullptr;
-        default: break;
-    }
-    CChildFrame* window = ActiveWindow();
-    return window && window->IsCommandEnabled(id);
+bool CMainFrame::IsCommandEnabled(int id) const { return m_context.Commands().State(id).enabled; }
+
+void CMainFrame::ScheduleCommandStates() {
+    if (!m_commandStates.isActive()) m_commandStates.start();
 }
 
 void CMainFrame::UpdateCommandStates() {
-    CChildFrame* window = ActiveWindow();
+    m_commandStates.stop();
+    const CommandRegistry& commands = m_context.Commands();
     for (const auto& [id, action] : m_actions) {
-        action->setEnabled(IsCommandEnabled(id));
-        if (action->isCheckable()) action->setChecked(window && window->IsCommandChecked(id));
+        CommandState state = commands.State(id);
+        action->setEnabled(state.enabled);
+        if (action->isCheckable()) action->setChecked(state.checked);
     }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Whatever the user did may have changed what commands may do: ask again once the
+    // event has been handled, as an idle pass would.
+    switch (event->type()) {
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyRelease:
+        case QEvent::FocusIn: ScheduleCommandStates(); break;
+        default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 CChildFrame* CMainFrame::ActiveWindow() const {

@@ -6,8 +6,10 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
+#include <set>
 #include <vector>
 
+#include "views/CommandRegistry.h"
 #include "views/QtMessageSink.h"
 
 class QAction;
@@ -24,16 +26,6 @@ class ViewContext;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    // Standard commands of the application.
-    static constexpr int kNewNotebook = 57600;
-    static constexpr int kOpenNotebook = 57601;
-    static constexpr int kCloseNotebook = 57602;
-    static constexpr int kSaveNotebook = 57603;
-    static constexpr int kSaveNotebookAs = 57604;
-    static constexpr int kAbout = 57664;
-    static constexpr int kExit = 57665;
-    static constexpr int kShowMainWindow = 33007;
-
     // context is the application's; it must outlive the frame.
     explicit CMainFrame(ViewContext& context, QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -60,20 +52,27 @@ public:
     void Autosave();
     QStringList RecentFiles() const;
 
-    // Runs a command by number as a menu would. False when nothing handles it.
+    // Runs a command by number as a menu would, through the focused view, its window and
+    // the frame. False when nothing handles it or it is disabled.
     bool RunCommand(int commandId);
     bool IsCommandEnabled(int commandId) const;
+    // The scopes that see commands now: the active window's, then the frame's.
+    std::vector<const CommandScope*> CommandChain() const;
+    // Asks every menu and toolbar command for its state now.
+    void UpdateCommandStates();
     QAction* ActionFor(int commandId) const;
 
     void ShowMainWindow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenus();
     QAction* AddCommand(QMenu* menu, int commandId, const QKeySequence& keys = {});
-    void UpdateCommandStates();
+    void AddFrameCommands();
+    void ScheduleCommandStates();
     void AddWindow(CChildFrame* window);
     void AddRecentFile(const QString& path);
     void UpdateRecentMenu();
@@ -89,6 +88,8 @@ private:
     QTabWidget* m_tabs = nullptr;
     QMenu* m_recentMenu = nullptr;
     std::vector<std::pair<int, QAction*>> m_actions;
+    std::set<QMenu*> m_menusWatched;
+    CommandScope m_scope;
     QTimer m_autosave;
     QTimer m_commandStates;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The window of one open notebook: the tab view with the category tree and the search
 // form on the left, the note list or the note's page on the right. It keeps the current
-// note and the back and forward history, and routes commands to the view in use.
+// note and the back and forward history; its commands are NotebookWindowCommands'.
 
 #include <QWidget>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "model/DocumentViews.h"
 #include "views/AppSettings.h"
 #include "views/CNoteBrowserView.h"
+#include "views/NoteHistory.h"
 #include "views/NotebookWindowOps.h"
 
 class QSplitter;
@@ -23,9 +24,11 @@ class CNoteCataView;
 class CSearchForm;
 class CTabView;
 class CTesselyDoc;
+class CommandScope;
 class ImportQueue;
-class MessageSink;
+class NotebookWindowCommands;
 class ViewContext;
+struct CommandState;
 
 class CChildFrame : public QWidget,
                     public NotebookWindowOps,
@@ -33,6 +36,9 @@ class CChildFrame : public QWidget,
                     public BrowserHost {
     Q_OBJECT
 public:
+    // The view that has the focus, or that commands go to when the page or nothing has it.
+    enum class Target { Tree, List, Search };
+
     // Takes the notebook; context is the application's and must outlive the window.
     CChildFrame(std::unique_ptr<CTesselyDoc> doc, ViewContext& context, QWidget* parent = nullptr);
     ~CChildFrame() override;
@@ -43,13 +49,19 @@ public:
     CNoteBrowserView& Browser() { return *m_browser; }
     CSearchForm& Search() { return *m_search; }
     bool ListShown() const;
+    bool BrowserShown() const;
+    Target ActiveTarget() const;
+    // Whether the shown page is the note's source location rather than the note.
+    bool SourceMode() const { return m_sourceMode; }
     // The window's last status bar text, for when it becomes the active window.
     const QString& StatusText() const { return m_status; }
-    const std::vector<CNote*>& BackList() const { return m_back; }
-    const std::vector<CNote*>& ForwardList() const { return m_forward; }
+    const std::vector<CNote*>& BackList() const { return m_history.BackList(); }
+    const std::vector<CNote*>& ForwardList() const { return m_history.ForwardList(); }
 
-    // Commands of menus, toolbars and keys by number. Execute is false for a command
-    // this window does not know.
+    // The scopes that see commands now, most specific first: the focused view, the views
+    // that stand in for it, the window, the page.
+    std::vector<const CommandScope*> CommandChain() const;
+    // Runs a command through that chain as a menu would; false when nothing ran it.
     bool Execute(int commandId);
     bool IsCommandEnabled(int commandId) const;
     bool IsCommandChecked(int commandId) const;
@@ -60,12 +72,14 @@ public:
     // the window may go.
     bool CanClose();
     bool SelectNoteById(std::uint32_t id) override;
+    void GoBack();
+    void GoForward();
 
     // NotebookWindowOps
     void ShowCategoryList(CNoteCata* category) override;
     void ShowGroupList(int groupCode) override;
     void ShowNote(CNote* note, bool isNew, int mode, bool source) override;
-    CNote* CurrentNote() const override { return m_current; }
+    CNote* CurrentNote() const override { return m_history.Current(); }
     void ForgetNote(CNote* note) override;
     void ForgetSearchResult(CNote* note) override;
     void ExportSelectionToFolder(const std::vector<CNoteItem*>& objects) override;
@@ -96,17 +110,14 @@ signals:
     void madeCurrent(CChildFrame* window);
 
 private:
-    enum class Target { Tree, List, Search };
     void ApplySettings(AppSettings::Key key);
-    Target ActiveTarget() const;
-    bool RouteToView(int commandId, bool execute, bool* enabled) const;
     void ShowBrowser();
     // Shows the note list in the right pane; false while the window is being built.
     bool SwitchToList();
-    void GoBack();
-    void GoForward();
-    void SaveCurrentNoteAs();
-    void MailCurrentNote();
+    // Shows the history's current note in the page.
+    void Display(CNote* note, bool source);
+    // What the window shows has changed: so may the states of commands.
+    void StatesChanged() const;
 
     ViewContext& m_context;
     std::unique_ptr<CTesselyDoc> m_doc;
@@ -118,13 +129,12 @@ private:
     QStackedWidget* m_right = nullptr;
     CCataListView* m_list = nullptr;
     CNoteBrowserView* m_browser = nullptr;
+    std::unique_ptr<NotebookWindowCommands> m_commands;
 
-    CNote* m_current = nullptr;
+    NoteHistory m_history;
     bool m_sourceMode = false;
     // Words the search form wants highlighted in the note it shows.
     std::vector<std::string> m_searchWords;
-    std::vector<CNote*> m_back;
-    std::vector<CNote*> m_forward;
     QString m_status;
 };
 

@@ -18,6 +18,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "content/AsciiText.h"
@@ -27,13 +29,14 @@
 #include "model/CNoteCata.h"
 #include "model/CTesselyDoc.h"
 #include "platform/qt/WebScheme.h"
+#include "views/CommandIds.h"
+#include "views/CommandRegistry.h"
 #include "views/UiText.h"
+#include "views/ViewContext.h"
 
 namespace tessely {
 
 namespace {
-
-bool gOffline = false;
 
 // The user's click counts for a navigation that starts this soon after it; the web
 // engine's own notion of a user gesture lasts as long.
@@ -148,8 +151,8 @@ QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 }  // namespace
 
-CNoteBrowserView::CNoteBrowserView(BrowserHost* host, WorkingArea& area, QWidget* parent)
-    : QWebEngineView(parent), m_host(host), m_area(area) {
+CNoteBrowserView::CNoteBrowserView(BrowserHost* host, ViewContext& context, QWidget* parent)
+    : QWebEngineView(parent), m_host(host), m_context(context) {
     m_clock.start();
     auto* page = new NotePage(NoteProfile(), this);
     page->setUrlRequestInterceptor(new NoteRequestFilter(this));
@@ -241,12 +244,13 @@ void CNoteBrowserView::ShowNote(CNote* note, CTesselyDoc& doc, bool showSource,
         LoadOwnUrl(url, PageKind::kNote);
         return;
     }
-    std::string path = GetNoteFilePath(*note, m_area);
+    std::string path = GetNoteFilePath(*note, m_context.Working());
     std::error_code ec;
     // A working file that exists already is shown as it is: it may hold changes made
     // outside the notebook.
-    bool ready = !path.empty() && (std::filesystem::exists(path, ec) ||
-                                   SaveNoteToFile(*note, &m_area, std::string(), false));
+    bool ready =
+        !path.empty() && (std::filesystem::exists(path, ec) ||
+                          SaveNoteToFile(*note, &m_context.Working(), std::string(), false));
     if (!ready) {
         LoadOwnHtml(EmptyStatusPage(), PageKind::kEmpty);
         return;
@@ -373,7 +377,7 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
 
     const QString scheme = url.scheme();
     const bool web = IsWebScheme(scheme);
-    if (web && gOffline) return false;
+    if (web && m_context.Offline()) return false;
     if (!isMainFrame) {
         // Frames of the shown page: its own files, web pages, and inline documents.
         return web || (url.isLocalFile() && IsInsideAllowedFolder(url)) ||
@@ -397,7 +401,7 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
 
 bool CNoteBrowserView::AllowsRequest(const QUrl& url, bool isMainFrame) const {
     const QString scheme = url.scheme();
-    if (IsWebScheme(scheme)) return !gOffline;
+    if (IsWebScheme(scheme)) return !m_context.Offline();
     if (url.isLocalFile()) return isMainFrame || IsInsideAllowedFolder(url);
     // Our scheme serves nothing; resources of the application are not for pages.
     return scheme != QLatin1String("tessely") && scheme != QLatin1String("qrc");
@@ -432,7 +436,7 @@ void CNoteBrowserView::OnNewWindow(QWebEngineNewWindowRequest& request) {
     QUrl url = request.requestedUrl();
     // The click that asked for the window is spent on it.
     bool clicked = request.isUserInitiated() && TakeUserGesture();
-    if (clicked && IsWebScheme(url.scheme()) && !gOffline && m_host) {
+    if (clicked && IsWebScheme(url.scheme()) && !m_context.Offline() && m_host) {
         m_host->OpenAddressExternally(url);
     }
 }
@@ -538,18 +542,38 @@ void CNoteBrowserView::BeforeClose(const CTesselyDoc* doc) {
     DetachDocument();
 }
 
+void CNoteBrowserView::AddCommands(CommandScope& scope) {
+    static constexpr std::array kCommands = {cmd::kPrint,     cmd::kFind, cmd::kCopy,
+                                             cmd::kSelectAll, cmd::kStop, cmd::kRefresh,
+                                             cmd::kOffline};
+    auto run = [this](int id) { Execute(id); };
+    auto state = [this](int id) { return StateOf(id); };
+    scope.AddEach(kCommands, run, state);
+    scope.AddEach(cmd::kTextSizes, run, state);
+}
+
+namespace {
+// The zoom level of a text-size command: 4 for the largest to 0 for the smallest; -1 for
+// any other command.
+int ZoomLevelOf(int commandId) {
+    auto it = std::find(cmd::kTextSizes.begin(), cmd::kTextSizes.end(), commandId);
+    if (it == cmd::kTextSizes.end()) return -1;
+    return 4 - static_cast<int>(it - cmd::kTextSizes.begin());
+}
+}  // namespace
+
 bool CNoteBrowserView::Execute(int commandId) {
-    if (!IsCommandEnabled(commandId)) return false;
+    if (!StateOf(commandId).enabled) return false;
     switch (commandId) {
-        case kCmdPrint: Print(); return true;
-        case kCmdFind: Find(); return true;
-        case kCmdCopy: triggerPageAction(QWebEnginePage::Copy); return true;
-        case kCmdSelectAll: triggerPageAction(QWebEnginePage::SelectAll); return true;
-        case kCmdStop:
+        case cmd::kPrint: Print(); return true;
+        case cmd::kFind: Find(); return true;
+        case cmd::kCopy: triggerPageAction(QWebEnginePage::Copy); return true;
+        case cmd::kSelectAll: triggerPageAction(QWebEnginePage::SelectAll); return true;
+        case cmd::kStop:
             triggerPageAction(QWebEnginePage::Stop);
             m_loading = false;
             return true;
-        case kCmdRefresh:
+        case cmd::kRefresh:
             if (m_pageKind == PageKind::kStatus || m_pageKind == PageKind::kEmpty) {
                 // Our pages are made again: the import may have moved on.
                 if (m_note && m_doc) {
@@ -561,40 +585,31 @@ bool CNoteBrowserView::Execute(int commandId) {
                 triggerPageAction(QWebEnginePage::Reload);
             }
             return true;
-        case kCmdOffline: SetOffline(!gOffline); return true;
+        case cmd::kOffline: m_context.SetOffline(!m_context.Offline()); return true;
         default: break;
     }
-    if (commandId >= kCmdTextLargest && commandId <= kCmdTextSmallest) {
-        m_zoomLevel = 4 - (commandId - kCmdTextLargest);
+    if (int level = ZoomLevelOf(commandId); level >= 0) {
+        m_zoomLevel = level;
         ApplyZoom();
         return true;
     }
     return false;
 }
 
-bool CNoteBrowserView::IsCommandEnabled(int commandId) const {
+CommandState CNoteBrowserView::StateOf(int commandId) const {
     switch (commandId) {
-        case kCmdPrint: return m_note != nullptr && !m_printer;
-        case kCmdFind: return m_pageKind != PageKind::kNone;
-        case kCmdStop: return m_loading;
-        case kCmdCopy:
-        case kCmdSelectAll:
-        case kCmdRefresh:
-        case kCmdOffline: return true;
-        default: return commandId >= kCmdTextLargest && commandId <= kCmdTextSmallest;
+        case cmd::kPrint: return {m_note != nullptr && !m_printer, false};
+        case cmd::kFind: return {m_pageKind != PageKind::kNone, false};
+        case cmd::kStop: return {m_loading, false};
+        case cmd::kCopy:
+        case cmd::kSelectAll:
+        case cmd::kRefresh: return {true, false};
+        case cmd::kOffline: return {true, m_context.Offline()};
+        default: break;
     }
+    int level = ZoomLevelOf(commandId);
+    return {level >= 0, level >= 0 && level == m_zoomLevel};
 }
-
-bool CNoteBrowserView::IsCommandChecked(int commandId) const {
-    if (commandId == kCmdOffline) return gOffline;
-    if (commandId >= kCmdTextLargest && commandId <= kCmdTextSmallest) {
-        return m_zoomLevel == 4 - (commandId - kCmdTextLargest);
-    }
-    return false;
-}
-
-bool CNoteBrowserView::IsOffline() { return gOffline; }
-void CNoteBrowserView::SetOffline(bool offline) { gOffline = offline; }
 
 void CNoteBrowserView::ApplyZoom() { setZoomFactor(kZoomFactors[m_zoomLevel]); }
 
@@ -612,7 +627,7 @@ void CNoteBrowserView::Print() {
 }
 
 void CNoteBrowserView::Find() {
-    QString label = UiText(kCmdFind).remove(QLatin1Char('&')).remove(QStringLiteral("..."));
+    QString label = UiText(cmd::kFind).remove(QLatin1Char('&')).remove(QStringLiteral("..."));
     bool ok = false;
     QString text = QInputDialog::getText(this, label, label, QLineEdit::Normal, QString(), &ok);
     if (ok && !text.isEmpty()) findText(text);

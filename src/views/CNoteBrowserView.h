@@ -25,7 +25,9 @@ namespace tessely {
 
 class CNote;
 class CTesselyDoc;
-class WorkingArea;
+class CommandScope;
+class ViewContext;
+struct CommandState;
 
 // What the note view asks of the notebook window that holds it.
 class BrowserHost {
@@ -44,18 +46,9 @@ public:
 class CNoteBrowserView : public QWebEngineView, private DeletionListener {
     Q_OBJECT
 public:
-    // Commands of the view's menu and toolbar (the menu text has the same number).
-    static constexpr int kCmdPrint = 32813;
-    static constexpr int kCmdFind = 32802;
-    static constexpr int kCmdCopy = 32804;
-    static constexpr int kCmdSelectAll = 32810;
-    static constexpr int kCmdStop = 33133;
-    static constexpr int kCmdRefresh = 33134;
-    static constexpr int kCmdTextLargest = 33135;  // to 33139, smallest
-    static constexpr int kCmdTextSmallest = 33139;
-    static constexpr int kCmdOffline = 33152;
-
-    CNoteBrowserView(BrowserHost* host, WorkingArea& area, QWidget* parent = nullptr);
+    // context is the application's: notes are written to its working area, and the offline
+    // switch is shared by every note view.
+    CNoteBrowserView(BrowserHost* host, ViewContext& context, QWidget* parent = nullptr);
     ~CNoteBrowserView() override;
 
     // Shows note (an empty page for null). Stored notes are written to their working
@@ -75,13 +68,12 @@ public:
     bool IsSourceMode() const { return m_sourceMode; }
     bool IsShowingStatusPage() const { return m_pageKind == PageKind::kStatus; }
 
+    // The view's commands (print, find, copy, select all, stop, refresh, text sizes,
+    // offline) with their states.
+    void AddCommands(CommandScope& scope);
+    // Runs a command of the view when it is enabled; false otherwise.
     bool Execute(int commandId);
-    bool IsCommandEnabled(int commandId) const;
-    bool IsCommandChecked(int commandId) const;
-
-    // Shared by every note view: remote addresses are not fetched while offline.
-    static bool IsOffline();
-    static void SetOffline(bool offline);
+    CommandState StateOf(int commandId) const;
 
     // Used by the page: whether a navigation may go ahead, acting on it when it is
     // one of ours.
@@ -121,7 +113,7 @@ private:
     void ApplyZoom();
 
     BrowserHost* m_host;
-    WorkingArea& m_area;
+    ViewContext& m_context;
     CTesselyDoc* m_doc = nullptr;
     CNote* m_note = nullptr;
     // The note a command of the shown status page acts on, by ID: it may go meanwhile.

@@ -100,7 +100,7 @@ TEST(ListCommandState, RunsExactlyItsMenuCommands) {
     }
     EXPECT_EQ(entries, 22);
     EXPECT_FALSE(ListCommandState::Handles(0));
-    EXPECT_FALSE(ListCommandState::Handles(cmd::kNotePrint));
+    EXPECT_FALSE(ListCommandState::Handles(cmd::kPrint));
     EXPECT_TRUE(ListCommandState::RunsWhileWriteProtected(cmd::kItemCopy));
     EXPECT_FALSE(ListCommandState::RunsWhileWriteProtected(cmd::kItemCut));
     EXPECT_FALSE(ListCommandState::RunsWhileWriteProtected(cmd::kNoteOpenExternal));

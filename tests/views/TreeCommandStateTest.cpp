@@ -105,7 +105,7 @@ TEST(TreeCommandStateTest, EveryMenuCommandIsHandledOnce) {
         EXPECT_TRUE(TreeCommandState::Handles(id)) << id;
         EXPECT_TRUE(seen.insert(id).second) << id;
     }
-    EXPECT_FALSE(TreeCommandState::Handles(cmd::kNotePrint));
+    EXPECT_FALSE(TreeCommandState::Handles(cmd::kPrint));
     EXPECT_TRUE(TreeCommandState::Handles(cmd::kGoPrevNote));
 }
 

@@ -15,8 +15,12 @@
 #include "platform/LanguageResources.h"
 #include "platform/qt/WebScheme.h"
 #include "support/Fakes.h"
+#include "views/AppSettings.h"
 #include "views/CNoteBrowserView.h"
+#include "views/CommandIds.h"
+#include "views/CommandRegistry.h"
 #include "views/UiText.h"
+#include "views/ViewContext.h"
 
 using namespace tessely;
 
@@ -65,14 +69,15 @@ private slots:
 
     void init() {
         QVERIFY(m_dir.isValid());
-        m_area = std::make_unique<WorkingArea>(m_dir.path().toStdString() + "/tempfile");
+        m_context =
+            std::make_unique<ViewContext>(m_settings, m_dir.path().toStdString() + "/tempfile");
         std::string error;
-        QVERIFY2(m_area->Prepare(error), error.c_str());
+        QVERIFY2(m_context->Working().Prepare(error), error.c_str());
         m_doc = std::make_unique<CTesselyDoc>();
         m_doc->OnNewDocument();
         m_doc->SetMessageSink(&m_messages);
         m_host = RecordingHost{};
-        m_view = std::make_unique<CNoteBrowserView>(&m_host, *m_area);
+        m_view = std::make_unique<CNoteBrowserView>(&m_host, *m_context);
         m_view->resize(800, 600);
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
@@ -268,15 +273,21 @@ private slots:
     }
 
     void commandStates() {
-        QVERIFY(!m_view->IsCommandEnabled(CNoteBrowserView::kCmdPrint));
-        QVERIFY(m_view->Execute(CNoteBrowserView::kCmdTextLargest + 1));
-        QVERIFY(m_view->IsCommandChecked(CNoteBrowserView::kCmdTextLargest + 1));
-        QVERIFY(!m_view->IsCommandChecked(CNoteBrowserView::kCmdTextLargest + 2));
+        CommandScope scope;
+        m_view->AddCommands(scope);
+        QVERIFY(!scope.StateOf(cmd::kPrint).enabled);
+        QVERIFY(!scope.RunIfEnabled(cmd::kPrint));
+        QVERIFY(scope.RunIfEnabled(cmd::kTextLarger));
+        QVERIFY(scope.StateOf(cmd::kTextLarger).checked);
+        QVERIFY(!scope.StateOf(cmd::kTextMedium).checked);
         QCOMPARE(m_view->zoomFactor(), 1.2);
-        bool offline = CNoteBrowserView::IsOffline();
-        QVERIFY(m_view->Execute(CNoteBrowserView::kCmdOffline));
-        QCOMPARE(m_view->IsCommandChecked(CNoteBrowserView::kCmdOffline), !offline);
-        CNoteBrowserView::SetOffline(offline);
+        QVERIFY(scope.RunIfEnabled(cmd::kTextSmallest));
+        QVERIFY(scope.StateOf(cmd::kTextSmallest).checked);
+        QVERIFY(!scope.StateOf(cmd::kTextLarger).checked);
+        QVERIFY(scope.RunIfEnabled(cmd::kOffline));
+        QVERIFY(scope.StateOf(cmd::kOffline).checked);
+        QVERIFY(m_context->Offline());
+        QVERIFY(!scope.Has(cmd::kGoBack));
         QVERIFY(!m_view->Execute(12345));
     }
 
@@ -333,7 +344,8 @@ private:
     LanguageResources m_language;
     test::RecordingMessages m_messages;
     RecordingHost m_host;
-    std::unique_ptr<WorkingArea> m_area;
+    AppSettings m_settings;
+    std::unique_ptr<ViewContext> m_context;
     std::unique_ptr<CTesselyDoc> m_doc;
     std::unique_ptr<CNoteBrowserView> m_view;
 };
