@@ -1,5 +1,3 @@
-#include "platform/InstanceClient.h"
-
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
@@ -15,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/InstanceClient.h"
 #include "platform/InstanceSocket.h"
 
 using tessely::InstanceClient;
@@ -32,11 +31,11 @@ enum class Behaviour {
     AnswerOk,
     AnswerError,
     AnswerOther,
-    AnswerInPieces,     // "o", a pause, then "k\n"
-    ReadSlowlyThenOk,   // small reads with pauses, so the client's writes come out partial
-    CloseWithoutAnswer, // reads the line, then closes
-    CloseAtOnce,        // closes before reading anything
-    NeverAnswer,        // reads, then holds the connection open
+    AnswerInPieces,      // "o", a pause, then "k\n"
+    ReadSlowlyThenOk,    // small reads with pauses, so the client's writes come out partial
+    CloseWithoutAnswer,  // reads the line, then closes
+    CloseAtOnce,         // closes before reading anything
+    NeverAnswer,         // reads, then holds the connection open
 };
 
 // A POSIX stand-in for the running instance on a socket in a temporary folder. It serves one
@@ -110,8 +109,10 @@ private:
             case Behaviour::CloseWithoutAnswer:
             case Behaviour::CloseAtOnce: break;
         }
-        // Let the client read before the connection goes.
-        if (m_behaviour != Behaviour::CloseAtOnce) Wait(fd, POLLRDHUP);
+        // Let the client read an answer before the connection goes.
+        if (m_behaviour != Behaviour::CloseAtOnce && m_behaviour != Behaviour::CloseWithoutAnswer) {
+            Wait(fd, POLLRDHUP);
+        }
         ::close(fd);
     }
 
@@ -150,27 +151,36 @@ struct OutcomeCase {
     Behaviour behaviour;
     InstanceMessage message;
     Outcome outcome;
+    const char* says;  // part of the error text
 };
 
 TEST(InstanceClientTest, TellsTheOutcomesApart) {
     const InstanceMessage show = InstanceMessage::MakeShow();
     const OutcomeCase cases[] = {
-        {"accepted", Behaviour::AnswerOk, InstanceMessage::MakeOpen({"/a.tsl"}), Outcome::Accepted},
-        {"refused", Behaviour::AnswerError, show, Outcome::Refused},
-        {"answer in pieces", Behaviour::AnswerInPieces, show, Outcome::Accepted},
-        {"large message read slowly", Behaviour::ReadSlowlyThenOk, Big(), Outcome::Accepted},
-        {"closed without answer", Behaviour::CloseWithoutAnswer, show, Outcome::NoAnswer},
+        {"accepted", Behaviour::AnswerOk, InstanceMessage::MakeOpen({"/a.tsl"}), Outcome::Accepted,
+         ""},
+        {"refused", Behaviour::AnswerError, show, Outcome::Refused, "refused"},
+        {"answer in pieces", Behaviour::AnswerInPieces, show, Outcome::Accepted, ""},
+        {"large message read slowly", Behaviour::ReadSlowlyThenOk, Big(), Outcome::Accepted, ""},
+        {"closed without answer", Behaviour::CloseWithoutAnswer, show, Outcome::NoAnswer,
+         "closed the connection"},
         // The client writes into a closed connection: no SIGPIPE may end the process.
-        {"closed while the message is written", Behaviour::CloseAtOnce, Big(), Outcome::NoAnswer},
-        {"something else answers", Behaviour::AnswerOther, show, Outcome::Failed},
+        {"closed while the message is written", Behaviour::CloseAtOnce, Big(), Outcome::NoAnswer,
+         "closed the connection"},
+        {"something else answers", Behaviour::AnswerOther, show, Outcome::Failed,
+         "not the instance's"},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.name);
         FakeInstance instance(c.behaviour);
-        const InstanceClient::Result result = InstanceClient::Send(c.message, 20000, instance.Path());
+        const InstanceClient::Result result =
+            InstanceClient::Send(c.message, 20000, instance.Path());
         EXPECT_EQ(result.outcome, c.outcome) << result.error;
         EXPECT_EQ(result.error.empty(), c.outcome == Outcome::Accepted) << result.error;
-        if (c.outcome == Outcome::Accepted) EXPECT_EQ(instance.Received(), c.message.Encode());
+        EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
+        if (c.outcome == Outcome::Accepted) {
+            EXPECT_EQ(instance.Received(), c.message.Encode());
+        }
     }
 }
 
