@@ -19,7 +19,7 @@
 #include "model/CAppOption.h"
 #include "model/CNote.h"
 #include "model/CTesselyDoc.h"
-#include "platform/qt/InstanceMessage.h"
+#include "platform/InstanceMessage.h"
 #include "views/AppSettings.h"
 #include "views/CChildFrame.h"
 #include "views/CNoteCataView.h"
@@ -478,7 +478,8 @@ void CMainFrame::HandleInstanceMessage(const InstanceMessage& message) {
         case InstanceMessage::Kind::Show: ShowMainWindow(); break;
         case InstanceMessage::Kind::Open:
             ShowMainWindow();
-            for (const QString& path : message.paths) OpenNotebook(path);
+            for (const std::string& path : message.paths)
+                OpenNotebook(QString::fromStdString(path));
             break;
         case InstanceMessage::Kind::AddNotesFromFiles:
         case InstanceMessage::Kind::AddNoteFromIE:
@@ -486,12 +487,14 @@ void CMainFrame::HandleInstanceMessage(const InstanceMessage& message) {
             ShowMainWindow();
             CChildFrame* window = ActiveWindow();
             if (!window || window->Document().Protection().IsWriteProtected()) break;
-            QStringList locations = message.paths;
-            if (!message.url.isEmpty()) locations << message.url;
+            QStringList locations;
+            for (const std::string& path : message.paths) locations << QString::fromStdString(path);
+            if (!message.url.empty()) locations << QString::fromStdString(message.url);
             // Files are named after themselves; type 3 carries HTML in its title.
             bool captioned =
                 message.kind != InstanceMessage::Kind::AddNotesFromFiles && message.type != 3;
-            ImportLocations(*window, locations, captioned ? message.title : QString());
+            ImportLocations(*window, locations,
+                            captioned ? QString::fromStdString(message.title) : QString());
             break;
         }
         case InstanceMessage::Kind::StartImport: break;

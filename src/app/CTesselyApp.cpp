@@ -10,8 +10,8 @@
 #include "app/CommandLine.h"
 #include "content/WorkingArea.h"
 #include "model/CAppOption.h"
+#include "platform/InstanceMessage.h"
 #include "platform/ResourcePaths.h"
-#include "platform/qt/InstanceMessage.h"
 #include "platform/qt/SingleInstance.h"
 #include "views/AppSettings.h"
 #include "views/CChildFrame.h"
@@ -55,11 +55,19 @@ bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFo
     m_instance = std::make_unique<SingleInstance>();
     if (!m_instance->Listen()) {
         // Another instance runs: it opens what we were asked to open, or comes forward.
+        const auto utf8 = [](const QStringList& texts) {
+            std::vector<std::string> out;
+            for (const QString& text : texts) out.push_back(text.toStdString());
+            return out;
+        };
         InstanceMessage message =
-            line.OpensNotebook() ? InstanceMessage::MakeOpen(line.notebooks, line.SwitchArguments())
-                                 : InstanceMessage::MakeShow();
-        if (!SingleInstance::Send(message, kHandOverTimeoutMs)) {
-            std::fprintf(stderr, "tessely: another instance runs but did not answer\n");
+            line.OpensNotebook()
+                ? InstanceMessage::MakeOpen(utf8(line.notebooks), utf8(line.SwitchArguments()))
+                : InstanceMessage::MakeShow();
+        const InstanceClient::Result sent = SingleInstance::Send(message, kHandOverTimeoutMs);
+        if (!sent.Accepted()) {
+            std::fprintf(stderr, "tessely: cannot hand over to the running instance: %s\n",
+                         sent.error.c_str());
             m_exitCode = 1;
         }
         return false;

@@ -9,7 +9,8 @@ void CommandScope::Add(int id, Run run, State state) {
 void CommandScope::AddEach(std::span<const int> ids, const std::function<void(int)>& run,
                            const std::function<CommandState(int)>& state) {
     for (int id : ids) {
-        Add(id, [run, id] { run(id); }, [state, id] { return state(id); });
+        Add(
+            id, [run, id] { run(id); }, [state, id] { return state(id); });
     }
 }
 

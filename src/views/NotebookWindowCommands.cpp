@@ -25,10 +25,9 @@ namespace {
 using namespace cmd;
 
 // What the tree, the list and the search form each do with their selection.
-constexpr std::array kObjectCommands = {kCataNew,     kItemDelete,       kNoteNew,
-                                        kItemRename,  kNoteImport,       kItemCopy,
-                                        kItemCut,     kItemPaste,        kNoteReimport,
-                                        kNoteOpenExternal, kExportToFolder};
+constexpr std::array kObjectCommands = {
+    kCataNew, kItemDelete, kNoteNew,      kItemRename,       kNoteImport,    kItemCopy,
+    kItemCut, kItemPaste,  kNoteReimport, kNoteOpenExternal, kExportToFolder};
 // Only the tree has these; the search form leaves them, and the list the last two, to it.
 constexpr std::array kTreeOnlyCommands = {kCataEmpty, kCataResort};
 // How the note of a list row is shown: the list answers while it has the focus.
@@ -48,8 +47,9 @@ void NotebookWindowCommands::AddViewCommands() {
     m_tree.AddEach(kObjectCommands, runTree, treeState);
     m_tree.AddEach(kImportCommands, runTree, treeState);
     m_tree.AddEach(kTreeOnlyCommands, runTree, treeState);
-    m_tree.Add(kNoteProperties, [runTree] { runTree(kNoteProperties); },
-               [treeState] { return treeState(kNoteProperties); });
+    m_tree.Add(
+        kNoteProperties, [runTree] { runTree(kNoteProperties); },
+        [treeState] { return treeState(kNoteProperties); });
 
     CCataListView& list = m_window.List();
     auto runList = [&list](int id) { list.Execute(id); };
@@ -57,13 +57,16 @@ void NotebookWindowCommands::AddViewCommands() {
     m_list.AddEach(kObjectCommands, runList, listState);
     m_list.AddEach(kImportCommands, runList, listState);
     m_list.AddEach(kShowCommands, runList, listState);
-    m_list.Add(kNoteProperties, [runList] { runList(kNoteProperties); },
-               [listState] { return listState(kNoteProperties); });
+    m_list.Add(
+        kNoteProperties, [runList] { runList(kNoteProperties); },
+        [listState] { return listState(kNoteProperties); });
 
     CSearchForm& search = m_window.Search();
     m_search.AddEach(
         kObjectCommands, [&search](int id) { search.Execute(id); },
-        [&search](int id) { return CommandState{search.IsCommandEnabled(id), false}; });
+        [&search](int id) {
+            return CommandState{search.IsCommandEnabled(id), false};
+        });
 
     m_window.Browser().AddCommands(m_page);
 }
@@ -71,12 +74,20 @@ void NotebookWindowCommands::AddViewCommands() {
 void NotebookWindowCommands::AddWindowCommands() {
     CChildFrame& w = m_window;
     auto always = [] { return CommandState{true, false}; };
-    m_own.Add(kGoBack, [&w] { w.GoBack(); },
-              [&w] { return CommandState{!w.BackList().empty(), false}; });
-    m_own.Add(kGoForward, [&w] { w.GoForward(); },
-              [&w] { return CommandState{!w.ForwardList().empty(), false}; });
-    m_own.Add(kGoNextNote, [&w] { w.Tree().SelectAdjacentNote(true); }, always);
-    m_own.Add(kGoPrevNote, [&w] { w.Tree().SelectAdjacentNote(false); }, always);
+    m_own.Add(
+        kGoBack, [&w] { w.GoBack(); },
+        [&w] {
+            return CommandState{!w.BackList().empty(), false};
+        });
+    m_own.Add(
+        kGoForward, [&w] { w.GoForward(); },
+        [&w] {
+            return CommandState{!w.ForwardList().empty(), false};
+        });
+    m_own.Add(
+        kGoNextNote, [&w] { w.Tree().SelectAdjacentNote(true); }, always);
+    m_own.Add(
+        kGoPrevNote, [&w] { w.Tree().SelectAdjacentNote(false); }, always);
 
     // While the list is shown these act on its selection, wherever the focus is.
     m_own.Add(
@@ -89,8 +100,8 @@ void NotebookWindowCommands::AddWindowCommands() {
             }
         },
         [&w] {
-            bool enabled = w.ListShown() ? w.List().IsCommandEnabled(kNoteBrowse)
-                                         : w.CurrentNote() != nullptr;
+            bool enabled =
+                w.ListShown() ? w.List().IsCommandEnabled(kNoteBrowse) : w.CurrentNote() != nullptr;
             return CommandState{enabled, w.BrowserShown()};
         });
     m_own.Add(
@@ -127,7 +138,9 @@ void NotebookWindowCommands::AddWindowCommands() {
                 NoteFileActions::Mail(&w, *note, w.Context().Working());
             }
         },
-        [&w] { return CommandState{w.CurrentNote() && IsMailAvailable(), false}; });
+        [&w] {
+            return CommandState{w.CurrentNote() && IsMailAvailable(), false};
+        });
     m_own.Add(
         kNoteSaveAs,
         [&w] {
@@ -136,11 +149,17 @@ void NotebookWindowCommands::AddWindowCommands() {
                 NoteFileActions::SaveAs(&w, *note, w.Context().Working());
             }
         },
-        [&w] { return CommandState{w.CurrentNote() != nullptr, false}; });
+        [&w] {
+            return CommandState{w.CurrentNote() != nullptr, false};
+        });
 
-    m_own.Add(kBookProtect, [this] { ProtectNotebook(); }, always);
-    m_own.Add(kBookUnlock, [this] { UnlockNotebook(); },
-              [&w] { return CommandState{w.Document().Protection().HasPassword(), false}; });
+    m_own.Add(
+        kBookProtect, [this] { ProtectNotebook(); }, always);
+    m_own.Add(
+        kBookUnlock, [this] { UnlockNotebook(); },
+        [&w] {
+            return CommandState{w.Document().Protection().HasPassword(), false};
+        });
     m_own.Add(
         kBookProperties,
         [&w] {

@@ -1,10 +1,9 @@
-#include "views/NoteHistory.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "model/CNote.h"
+#include "views/NoteHistory.h"
 
 namespace tessely {
 namespace {

@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -15,11 +13,15 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
+
+#include "platform/InstanceSocket.h"
 
 namespace tessely {
 
 namespace {
 
+constexpr qsizetype kMaxLine = static_cast<qsizetype>(InstanceMessage::kMaxLineBytes);
 constexpr qint64 kReadChunk = 64 * 1024;
 constexpr qint64 kMaxPendingReplyBytes = 64 * 1024;
 // How long a start waits for an instance that may be answering, and for a simultaneous
@@ -27,26 +29,12 @@ constexpr qint64 kMaxPendingReplyBytes = 64 * 1024;
 constexpr int kProbeTimeoutMs = 1000;
 constexpr int kLockTimeoutMs = 3000;
 
+std::string_view AsView(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
 QString Errno(const QString& what) {
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// A folder of ours that nobody else may enter, as $XDG_RUNTIME_DIR must be.
-bool IsOwnPrivateFolder(const QByteArray& path) {
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0;
-}
-
-QString SocketName() {
-    QString name = QStringLiteral("tessely-%1").arg(::geteuid());
-    const QString home = qEnvironmentVariable("TESSELY_HOME");
-    if (!home.isEmpty()) {
-        const QByteArray hash = QCryptographicHash::hash(
-            QDir::cleanPath(QDir(home).absolutePath()).toUtf8(), QCryptographicHash::Sha1);
-        name += QLatin1Char('-') + QString::fromLatin1(hash.toHex().left(8));
-    }
-    return name;
 }
 
 // Holds an exclusive lock on a file while simultaneous starts decide who listens.
@@ -82,7 +70,13 @@ struct SingleInstance::Client {
 };
 
 SingleInstance::SingleInstance(const QString& socketPath, QObject* parent)
-    : QObject(parent), m_path(socketPath.isEmpty() ? DefaultSocketPath() : socketPath) {
+    : QObject(parent), m_path(socketPath) {
+    if (m_path.isEmpty()) {
+        std::string error;
+        m_path =
+            QFile::decodeName(QByteArray::fromStdString(InstanceSocket::DefaultSocketPath(&error)));
+        m_pathError = QString::fromStdString(error);
+    }
     static const int registered = qRegisterMetaType<InstanceMessage>();
     Q_UNUSED(registered);
 }
@@ -97,43 +91,11 @@ SingleInstance::~SingleInstance() {
     if (m_server) m_server->close();  // also removes the socket file
 }
 
-QString SingleInstance::DefaultSocketPath() {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    QString folder;
-    if (!runtime.isEmpty() && IsOwnPrivateFolder(runtime)) {
-        folder = QFile::decodeName(runtime);
-    } else {
-        folder = QStringLiteral("/tmp/tessely-%1").arg(::geteuid());
-        if (!EnsurePrivateFolder(folder)) return {};
-    }
-    return folder + QLatin1Char('/') + SocketName();
-}
-
-bool SingleInstance::EnsurePrivateFolder(const QString& path, QString* error) {
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
-        if (error) *error = Errno(QStringLiteral("cannot create ") + path);
-        return false;
-    }
-    // Open without following a link, then check and tighten what was opened.
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = Errno(path + QStringLiteral(" is not a folder"));
-        return false;
-    }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
-    if (ok && (st.st_mode & 077) != 0) ok = ::fchmod(fd, 0700) == 0;
-    ::close(fd);
-    if (!ok && error) *error = path + QStringLiteral(" belongs to someone else");
-    return ok;
-}
-
 bool SingleInstance::Listen() {
     if (IsListening()) return true;
     m_error.clear();
     if (m_path.isEmpty()) {
-        m_error = QStringLiteral("no private folder for the instance socket");
+        m_error = m_pathError.isEmpty() ? QStringLiteral("no socket path") : m_pathError;
         return true;
     }
     StartLock lock(m_path + QStringLiteral(".lock"));
@@ -218,14 +180,14 @@ void SingleInstance::OnReadyRead(QLocalSocket* socket) {
         qsizetype start = 0;
         qsizetype end;
         while ((end = client->buffer.indexOf('\n', start)) >= 0) {
-            if (end - start > InstanceMessage::kMaxLineBytes + 1) {  // +1: a '\r' before '\n'
+            if (end - start > kMaxLine + 1) {  // +1: a '\r' before '\n'
                 Drop(socket);
                 return;
             }
             const QByteArray line = client->buffer.sliced(start, end + 1 - start);
             start = end + 1;
             client->idle->start();
-            std::optional<InstanceMessage> message = InstanceMessage::Decode(line);
+            std::optional<InstanceMessage> message = InstanceMessage::Decode(AsView(line));
             socket->write(message ? "ok\n" : "error\n");
             // A client that sends without reading its answers would make them pile up here.
             if (socket->bytesToWrite() > kMaxPendingReplyBytes && !socket->flush() &&
@@ -236,7 +198,7 @@ void SingleInstance::OnReadyRead(QLocalSocket* socket) {
             if (message) Deliver(std::move(*message));
         }
         client->buffer.remove(0, start);
-        if (client->buffer.size() > InstanceMessage::kMaxLineBytes + 1) {
+        if (client->buffer.size() > kMaxLine + 1) {
             Drop(socket);
             return;
         }
@@ -254,7 +216,8 @@ void SingleInstance::OnDisconnected(QLocalSocket* socket) {
     OnReadyRead(socket);
     // A script that pipes one message may close without a final newline: take that last line.
     if (Client* client = m_clients.value(socket); client && !client->buffer.isEmpty()) {
-        if (std::optional<InstanceMessage> message = InstanceMessage::Decode(client->buffer)) {
+        if (std::optional<InstanceMessage> message =
+                InstanceMessage::Decode(AsView(client->buffer))) {
             Deliver(std::move(*message));
         }
     }
@@ -279,31 +242,10 @@ void SingleInstance::Drop(QLocalSocket* socket) {
     socket->deleteLater();
 }
 
-bool SingleInstance::Send(const InstanceMessage& message, int timeoutMs) {
-    return Send(message, timeoutMs, DefaultSocketPath());
-}
-
-bool SingleInstance::Send(const InstanceMessage& message, int timeoutMs,
-                          const QString& socketPath) {
-    const QByteArray line = message.Encode();
-    if (line.isEmpty() || socketPath.isEmpty()) return false;
-    const QDeadlineTimer deadline(timeoutMs);
-    auto remaining = [&deadline] { return static_cast<int>(deadline.remainingTime()); };
-
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(remaining())) return false;
-    if (socket.write(line) != line.size()) return false;
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(remaining())) return false;
-    }
-    QByteArray reply;
-    while (!reply.contains('\n')) {
-        if (reply.size() > 64 || !socket.waitForReadyRead(remaining())) return false;
-        reply.append(socket.readAll());
-    }
-    socket.disconnectFromServer();
-    return reply.startsWith("ok\n");
+InstanceClient::Result SingleInstance::Send(const InstanceMessage& message, int timeoutMs,
+                                            const QString& socketPath) {
+    if (socketPath.isEmpty()) return InstanceClient::Send(message, timeoutMs);
+    return InstanceClient::Send(message, timeoutMs, QFile::encodeName(socketPath).toStdString());
 }
 
 }  // namespace tessely

@@ -3,9 +3,8 @@
 // socket that only its user can reach; a second start, the browser integration and tessely-cli
 // hand their requests to it as InstanceMessage lines.
 //
-// The socket is "tessely-<uid>" in $XDG_RUNTIME_DIR, or in a private folder /tmp/tessely-<uid>
-// when that is unset. With $TESSELY_HOME set the name gains a short hash of that folder, so a
-// separate data folder (tests, a second profile) gets its own instance.
+// The socket is InstanceSocket::DefaultSocketPath(), and the lines are read with the same
+// InstanceMessage code that Qt-free senders (InstanceClient) write them with.
 //
 // The first instance answers each accepted line with "ok\n" and each refused line with
 // "error\n". Input from other processes is bounded: a line over InstanceMessage::kMaxLineBytes
@@ -13,10 +12,12 @@
 // answers unread, and only a few clients are served at once.
 
 #include <QHash>
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 
-#include "platform/qt/InstanceMessage.h"
+#include "platform/InstanceClient.h"
+#include "platform/InstanceMessage.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -32,16 +33,9 @@ public:
     // A client that completes no line for this long is dropped.
     static constexpr int kIdleTimeoutMs = 10000;
 
-    // socketPath empty: DefaultSocketPath().
+    // socketPath empty: InstanceSocket::DefaultSocketPath().
     explicit SingleInstance(const QString& socketPath = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
-
-    // The socket of this user's instance; creates the private fallback folder when needed.
-    // Empty when no safe place exists.
-    static QString DefaultSocketPath();
-    // Makes sure path is a folder of this user that nobody else may enter (mode 0700); refuses a
-    // symbolic link or a folder of another user.
-    static bool EnsurePrivateFolder(const QString& path, QString* error = nullptr);
 
     // False when another instance answers on the socket, or holds it but is too busy to take
     // the connection: the caller then sends its request and ends. True otherwise: this instance is
@@ -53,9 +47,9 @@ public:
     QString SocketPath() const { return m_path; }
 
     // Hands one message to the running instance and waits up to timeoutMs in all for its
-    // answer. True when that instance accepted the message.
-    static bool Send(const InstanceMessage& message, int timeoutMs);
-    static bool Send(const InstanceMessage& message, int timeoutMs, const QString& socketPath);
+    // answer (InstanceClient::Send; socketPath empty: the default socket).
+    static InstanceClient::Result Send(const InstanceMessage& message, int timeoutMs,
+                                       const QString& socketPath = {});
 
 signals:
     // One accepted message. Delivered from the event loop, never from inside the socket
@@ -74,9 +68,12 @@ private:
     void Drop(QLocalSocket* socket);
 
     QString m_path;
+    QString m_pathError;  // why there is no default socket path
     QString m_error;
     QLocalServer* m_server = nullptr;
     QHash<QLocalSocket*, Client*> m_clients;
 };
 
 }  // namespace tessely
+
+Q_DECLARE_METATYPE(tessely::InstanceMessage)

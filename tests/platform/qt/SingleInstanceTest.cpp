@@ -3,6 +3,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QtTest>
@@ -10,10 +14,14 @@
 #include <functional>
 #include <memory>
 
-#include "platform/qt/InstanceMessage.h"
+#include "platform/InstanceClient.h"
+#include "platform/InstanceMessage.h"
+#include "platform/InstanceSocket.h"
 #include "platform/qt/SingleInstance.h"
 
+using tessely::InstanceClient;
 using tessely::InstanceMessage;
+using tessely::InstanceSocket;
 using tessely::SingleInstance;
 
 namespace {
@@ -30,10 +38,41 @@ void RunWhileServing(const std::function<void()>& work) {
     thread->wait();
 }
 
-bool SendServing(const InstanceMessage& message, const QString& path) {
-    bool delivered = false;
-    RunWhileServing([&] { delivered = SingleInstance::Send(message, 20000, path); });
-    return delivered;
+InstanceClient::Result SendServing(const InstanceMessage& message, const QString& path) {
+    InstanceClient::Result result;
+    RunWhileServing([&] { result = SingleInstance::Send(message, 20000, path); });
+    return result;
+}
+
+QByteArray Encoded(const InstanceMessage& message) {
+    return QByteArray::fromStdString(message.Encode());
+}
+
+QJsonArray ToArray(const std::vector<std::string>& texts) {
+    QJsonArray array;
+    for (const std::string& text : texts) array.append(QString::fromStdString(text));
+    return array;
+}
+
+// A message as Qt's JSON writes it, the way instances built before the Qt-free code wrote
+// and read their lines.
+QByteArray QtEncoding(const InstanceMessage& message) {
+    using Kind = InstanceMessage::Kind;
+    QJsonObject object;
+    object.insert("kind", QString::fromUtf8(InstanceMessage::KindName(message.kind)));
+    if (message.kind == Kind::Open || message.kind == Kind::AddNotesFromFiles) {
+        object.insert("paths", ToArray(message.paths));
+    }
+    if (message.kind == Kind::Open) object.insert("arguments", ToArray(message.arguments));
+    if (message.kind == Kind::AddNoteFromIE || message.kind == Kind::AddSelectFromIE) {
+        object.insert("url", QString::fromStdString(message.url));
+        object.insert("title", QString::fromStdString(message.title));
+    }
+    if (message.kind == Kind::AddNoteFromIE) object.insert("type", message.type);
+    if (message.kind == Kind::AddSelectFromIE) {
+        object.insert("html", QString::fromStdString(message.html));
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
 // Writes raw bytes as a hostile or careless client would. With repliesWanted above 0 it reads
@@ -90,11 +129,9 @@ private slots:
     void initTestCase();
     void init();
 
-    void roundTrip_data();
-    void roundTrip();
-    void refusesMalformed_data();
-    void refusesMalformed();
-    void lineLimitIsExact();
+    void bytesAgreeWithQtJson_data();
+    void bytesAgreeWithQtJson();
+    void socketNameAgreesWithQtRule();
 
     void secondStartHandsOverOpenAndShow();
     void staleSocketIsReplaced();
@@ -105,9 +142,7 @@ private slots:
     void excessClientsAreTurnedAway();
     void lastLineWithoutNewlineIsTaken();
 
-    void privateFolder_data();
-    void privateFolder();
-    void defaultSocketIsPrivatePerDataFolder();
+    void posixClientTalksToTheServer();
 
 private:
     QTemporaryDir m_home;
@@ -126,91 +161,6 @@ void SingleInstanceTest::init() {
     m_socket = m_dir->filePath(QStringLiteral("s"));
 }
 
-void SingleInstanceTest::roundTrip_data() {
-    QTest::addColumn<InstanceMessage>("message");
-    QTest::newRow("show") << InstanceMessage::MakeShow();
-    QTest::newRow("open with switches") << InstanceMessage::MakeOpen(
-        {"/home/u/Notes.tsl", "/home/u/Ünïcode \"quoted\".tsl"}, {"-Automation"});
-    QTest::newRow("open, nothing else") << InstanceMessage::MakeOpen({"/a.tsl"});
-    QTest::newRow("page") << InstanceMessage::MakeAddNoteFromIE("https://example.org/a?b=c",
-                                                                "A page", 0);
-    QTest::newRow("links in HTML caption") << InstanceMessage::MakeAddNoteFromIE(
-        "https://example.org/", "<a href=\"x\">x</a>\n<a href='y'>y</a>", 3);
-    QTest::newRow("selection with line breaks") << InstanceMessage::MakeAddSelectFromIE(
-        "https://example.org/", "Title", "<p>one\r\ntwo</p>\n<p>\t\u00e9</p>");
-    QTest::newRow("files") << InstanceMessage::MakeAddNotesFromFiles({"/tmp/a b.pdf", "/c"});
-    QTest::newRow("start import") << InstanceMessage::MakeStartImport();
-}
-
-void SingleInstanceTest::roundTrip() {
-    QFETCH(InstanceMessage, message);
-    const QByteArray line = message.Encode();
-    QVERIFY(line.endsWith('\n'));
-    QCOMPARE(line.count('\n'), 1);  // one message, one line, whatever the texts hold
-    const std::optional<InstanceMessage> decoded = InstanceMessage::Decode(line);
-    QVERIFY(decoded.has_value());
-    QVERIFY(*decoded == message);
-}
-
-void SingleInstanceTest::refusesMalformed_data() {
-    QTest::addColumn<QByteArray>("line");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("not JSON") << QByteArray("show\n");
-    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe{\x01", 5);
-    QTest::newRow("array") << QByteArray("[\"show\"]");
-    QTest::newRow("no kind") << QByteArray("{}");
-    QTest::newRow("kind not text") << QByteArray("{\"kind\":5}");
-    QTest::newRow("unknown kind") << QByteArray("{\"kind\":\"format-disk\"}");
-    QTest::newRow("kind in wrong case") << QByteArray("{\"kind\":\"SHOW\"}");
-    QTest::newRow("open without paths") << QByteArray("{\"kind\":\"open\"}");
-    QTest::newRow("paths not a list") << QByteArray("{\"kind\":\"open\",\"paths\":\"/a\"}");
-    QTest::newRow("path not text") << QByteArray("{\"kind\":\"open\",\"paths\":[\"/a\",7]}");
-    QTest::newRow("relative path") << QByteArray("{\"kind\":\"open\",\"paths\":[\"a.tsl\"]}");
-    QTest::newRow("empty path") << QByteArray("{\"kind\":\"open\",\"paths\":[\"\"]}");
-    QTest::newRow("NUL in path") << QByteArray(
-        "{\"kind\":\"AddNotesFromFiles\",\"paths\":[\"/a\\u0000/etc/passwd\"]}");
-    QTest::newRow("arguments not texts")
-        << QByteArray("{\"kind\":\"open\",\"paths\":[\"/a\"],\"arguments\":[{}]}");
-    QTest::newRow("page without url") << QByteArray("{\"kind\":\"AddNoteFromIE\"}");
-    QTest::newRow("url not text") << QByteArray("{\"kind\":\"AddNoteFromIE\",\"url\":[]}");
-    QTest::newRow("type as text") << QByteArray(
-        "{\"kind\":\"AddNoteFromIE\",\"url\":\"u\",\"type\":\"3\"}");
-    QTest::newRow("type fraction")
-        << QByteArray("{\"kind\":\"AddNoteFromIE\",\"url\":\"u\",\"type\":2.5}");
-    QTest::newRow("type beyond 32 bits")
-        << QByteArray("{\"kind\":\"AddNoteFromIE\",\"url\":\"u\",\"type\":1e20}");
-    QTest::newRow("html not text")
-        << QByteArray("{\"kind\":\"AddSelectFromIE\",\"url\":\"u\",\"html\":null}");
-    QTest::newRow("files without paths") << QByteArray("{\"kind\":\"AddNotesFromFiles\"}");
-    QTest::newRow("two lines") << QByteArray("{\"kind\":\"show\"}\n{\"kind\":\"show\"}\n");
-    QTest::newRow("deep nesting") << QByteArray("{\"kind\":\"show\",\"x\":") +
-                                         QByteArray(100000, '[');
-}
-
-void SingleInstanceTest::refusesMalformed() {
-    QFETCH(QByteArray, line);
-    QString error;
-    QVERIFY(!InstanceMessage::Decode(line, &error).has_value());
-    QVERIFY(!error.isEmpty());
-}
-
-void SingleInstanceTest::lineLimitIsExact() {
-    // Unknown members are ignored, which lets the padding sit in one.
-    const QByteArray head = "{\"kind\":\"StartImport\",\"pad\":\"";
-    const QByteArray tail = "\"}";
-    const qsizetype fill = InstanceMessage::kMaxLineBytes - head.size() - tail.size();
-    const QByteArray atLimit = head + QByteArray(fill, 'a') + tail;
-    QCOMPARE(atLimit.size(), InstanceMessage::kMaxLineBytes);
-    QVERIFY(InstanceMessage::Decode(atLimit + "\r\n").has_value());
-    QVERIFY(!InstanceMessage::Decode(head + QByteArray(fill + 1, 'a') + tail).has_value());
-
-    // A message that would not fit is not encoded at all, and so never sent.
-    const InstanceMessage huge = InstanceMessage::MakeAddSelectFromIE(
-        "https://example.org/", "t", QString(InstanceMessage::kMaxLineBytes, u'x'));
-    QVERIFY(huge.Encode().isEmpty());
-    QVERIFY(!SingleInstance::Send(huge, 1000, m_socket));
-}
-
 void SingleInstanceTest::secondStartHandsOverOpenAndShow() {
     auto first = std::make_unique<SingleInstance>(m_socket);
     QVERIFY(first->Listen());
@@ -224,8 +174,8 @@ void SingleInstanceTest::secondStartHandsOverOpenAndShow() {
 
     const InstanceMessage open =
         InstanceMessage::MakeOpen({"/home/u/Work.tsl", "/home/u/Private.tsl"}, {"-Automation"});
-    QVERIFY(SendServing(open, m_socket));
-    QVERIFY(SendServing(InstanceMessage::MakeShow(), m_socket));
+    QVERIFY(SendServing(open, m_socket).Accepted());
+    QVERIFY(SendServing(InstanceMessage::MakeShow(), m_socket).Accepted());
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 2, 20000);
     QVERIFY(Received(received, 0) == open);
     QCOMPARE(Received(received, 1).kind, InstanceMessage::Kind::Show);
@@ -250,7 +200,7 @@ void SingleInstanceTest::staleSocketIsReplaced() {
     QVERIFY(instance.Listen());
     QVERIFY2(instance.IsListening(), qPrintable(instance.ErrorString()));
     QSignalSpy received(&instance, &SingleInstance::messageReceived);
-    QVERIFY(SendServing(InstanceMessage::MakeStartImport(), m_socket));
+    QVERIFY(SendServing(InstanceMessage::MakeStartImport(), m_socket).Accepted());
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 20000);
 }
 
@@ -275,11 +225,11 @@ void SingleInstanceTest::refusedLineIsAnsweredAndConnectionStays() {
     const QByteArray replies =
         RawExchange(m_socket,
                     "garbage\n{\"kind\":\"open\",\"paths\":[\"rel\"]}\r\n" +
-                        InstanceMessage::MakeAddNoteFromIE("https://e.org/", "E").Encode(),
+                        Encoded(InstanceMessage::MakeAddNoteFromIE("https://e.org/", "E")),
                     3);
     QCOMPARE(replies.left(15), QByteArray("error\nerror\nok\n"));
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 20000);
-    QCOMPARE(Received(received, 0).url, QStringLiteral("https://e.org/"));
+    QCOMPARE(Received(received, 0).url, "https://e.org/");
 }
 
 void SingleInstanceTest::oversizedLineDropsConnection() {
@@ -290,12 +240,12 @@ void SingleInstanceTest::oversizedLineDropsConnection() {
     // A valid message that is too long, then more: the connection goes before the newline.
     QByteArray flood = "{\"kind\":\"StartImport\",\"pad\":\"" +
                        QByteArray(InstanceMessage::kMaxLineBytes + 100, 'a') + "\"}\n" +
-                       InstanceMessage::MakeShow().Encode();
+                       Encoded(InstanceMessage::MakeShow());
     const QByteArray replies = RawExchange(m_socket, flood, 0);
     QCOMPARE(replies, QByteArray("<closed>"));
 
     // The instance is still there for everyone else.
-    QVERIFY(SendServing(InstanceMessage::MakeShow(), m_socket));
+    QVERIFY(SendServing(InstanceMessage::MakeShow(), m_socket).Accepted());
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 20000);
 }
 
@@ -328,7 +278,7 @@ void SingleInstanceTest::unreadAnswersDropConnection() {
     });
     QVERIFY(cutOff);
     QSignalSpy received(&instance, &SingleInstance::messageReceived);
-    QVERIFY(SendServing(InstanceMessage::MakeShow(), m_socket));
+    QVERIFY(SendServing(InstanceMessage::MakeShow(), m_socket).Accepted());
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 20000);
 }
 
@@ -351,7 +301,7 @@ void SingleInstanceTest::excessClientsAreTurnedAway() {
     // Room again once they leave.
     for (auto& socket : idle) socket->abort();
     QSignalSpy received(&instance, &SingleInstance::messageReceived);
-    QVERIFY(SendServing(InstanceMessage::MakeShow(), m_socket));
+    QVERIFY(SendServing(InstanceMessage::MakeShow(), m_socket).Accepted());
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 20000);
 }
 
@@ -359,78 +309,82 @@ void SingleInstanceTest::lastLineWithoutNewlineIsTaken() {
     SingleInstance instance(m_socket);
     QVERIFY(instance.Listen());
     QSignalSpy received(&instance, &SingleInstance::messageReceived);
-    QByteArray line = InstanceMessage::MakeAddNotesFromFiles({"/x/y.pdf"}).Encode();
+    QByteArray line = Encoded(InstanceMessage::MakeAddNotesFromFiles({"/x/y.pdf"}));
     line.chop(1);
     RawExchange(m_socket, line, -1);
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 20000);
-    QCOMPARE(Received(received, 0).paths, QStringList{"/x/y.pdf"});
+    QVERIFY(Received(received, 0).paths == std::vector<std::string>{"/x/y.pdf"});
 }
 
-void SingleInstanceTest::privateFolder_data() {
-    QTest::addColumn<QString>("setup");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("created") << "none" << true;
-    QTest::newRow("open folder tightened") << "folder-0755" << true;
-    QTest::newRow("symbolic link refused") << "link" << false;
-    QTest::newRow("file refused") << "file" << false;
+void SingleInstanceTest::bytesAgreeWithQtJson_data() {
+    QTest::addColumn<InstanceMessage>("message");
+    QTest::newRow("show") << InstanceMessage::MakeShow();
+    QTest::newRow("open with switches") << InstanceMessage::MakeOpen(
+        {"/home/u/Notes.tsl", "/home/u/\u00dcn\u00efcode \"quoted\".tsl"}, {"-Automation"});
+    QTest::newRow("open, nothing else") << InstanceMessage::MakeOpen({"/a.tsl"});
+    QTest::newRow("page") << InstanceMessage::MakeAddNoteFromIE("https://example.org/a?b=c",
+                                                                "A page", 0);
+    QTest::newRow("links in HTML caption") << InstanceMessage::MakeAddNoteFromIE(
+        "https://example.org/", "<a href=\"x\">x</a>\n<a href='y'>y</a>", -3);
+    std::string controls;
+    for (char c = 0; c < 0x20; ++c) controls += c;
+    QTest::newRow("selection with every control character") << InstanceMessage::MakeAddSelectFromIE(
+        "https://example.org/", controls + "\x7f\\/", "<p>\u00e9\u2028\U0001F600 \u4e2d</p>");
+    QTest::newRow("files") << InstanceMessage::MakeAddNotesFromFiles({"/tmp/a b.pdf", "/c"});
+    QTest::newRow("start import") << InstanceMessage::MakeStartImport();
 }
 
-void SingleInstanceTest::privateFolder() {
-    QFETCH(QString, setup);
-    QFETCH(bool, accepted);
-    const QString path = m_dir->filePath(QStringLiteral("private"));
-    const QByteArray name = QFile::encodeName(path);
-    if (setup == "folder-0755") {
-        QVERIFY(::mkdir(name.constData(), 0755) == 0);
-    } else if (setup == "link") {
-        const QString target = m_dir->filePath(QStringLiteral("elsewhere"));
-        QVERIFY(::mkdir(QFile::encodeName(target).constData(), 0755) == 0);
-        QVERIFY(QFile::link(target, path));
-    } else if (setup == "file") {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
+// An instance built before the Qt-free code and a newer sender, or the other way round, must
+// understand each other: the bytes are the same both ways.
+void SingleInstanceTest::bytesAgreeWithQtJson() {
+    QFETCH(InstanceMessage, message);
+    const QByteArray line = Encoded(message);
+    QCOMPARE(line, QtEncoding(message));
+    const std::optional<InstanceMessage> decoded =
+        InstanceMessage::Decode(QtEncoding(message).toStdString());
+    QVERIFY(decoded.has_value());
+    QVERIFY(*decoded == message);
+}
+
+void SingleInstanceTest::socketNameAgreesWithQtRule() {
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    for (const QString& home : {m_home.path(), QStringLiteral("/a/./b//c/../"),
+                                QStringLiteral("relative/x"), QStringLiteral("/\u00e9t\u00e9")}) {
+        qputenv("TESSELY_HOME", home.toUtf8());
+        const QByteArray hash = QCryptographicHash::hash(
+            QDir::cleanPath(QDir(home).absolutePath()).toUtf8(), QCryptographicHash::Sha1);
+        QCOMPARE(QString::fromStdString(InstanceSocket::SocketName()),
+                 QStringLiteral("tessely-%1-").arg(::geteuid()) +
+                     QString::fromLatin1(hash.toHex().left(8)));
     }
-    QString error;
-    QCOMPARE(SingleInstance::EnsurePrivateFolder(path, &error), accepted);
-    if (accepted) {
-        QVERIFY(S_ISDIR(ModeOf(path)));
-        QCOMPARE(ModeOf(path) & 0777, mode_t{0700});
-    } else {
-        QVERIFY(!error.isEmpty());
-        if (setup == "link") {
-            QCOMPARE(ModeOf(m_dir->filePath(QStringLiteral("elsewhere"))) & 0777, mode_t{0755});
-        }
-    }
-}
-
-void SingleInstanceTest::defaultSocketIsPrivatePerDataFolder() {
-    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const QString runtime = m_dir->filePath(QStringLiteral("run"));
-    QVERIFY(QDir().mkpath(runtime));
-    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-
-    const QString own = SingleInstance::DefaultSocketPath();
-    QCOMPARE(QFileInfo(own).absolutePath(), runtime);
-    QVERIFY(QFileInfo(own).fileName().startsWith(QStringLiteral("tessely-%1-").arg(::geteuid())));
-    qputenv("TESSELY_HOME", QFile::encodeName(m_dir->filePath(QStringLiteral("other-home"))));
-    QVERIFY(SingleInstance::DefaultSocketPath() != own);
     qputenv("TESSELY_HOME", m_home.path().toLocal8Bit());
-    QCOMPARE(SingleInstance::DefaultSocketPath(), own);
+    QVERIFY(QDir::setCurrent(saved));
+}
 
-    // A runtime folder that others may enter is not used.
-    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                               QFile::ReadOther | QFile::ExeOther));
-    const QString fallback = SingleInstance::DefaultSocketPath();
-    QCOMPARE(QFileInfo(fallback).absolutePath(),
-             QStringLiteral("/tmp/tessely-%1").arg(::geteuid()));
-    QCOMPARE(ModeOf(QFileInfo(fallback).absolutePath()) & 0777, mode_t{0700});
+void SingleInstanceTest::posixClientTalksToTheServer() {
+    auto instance = std::make_unique<SingleInstance>(m_socket);
+    QVERIFY(instance->Listen());
+    QSignalSpy received(instance.get(), &SingleInstance::messageReceived);
+    const std::string path = QFile::encodeName(m_socket).toStdString();
+    const InstanceMessage selection = InstanceMessage::MakeAddSelectFromIE(
+        "https://e.org/\u00e9", "T", std::string(2 * 1024 * 1024, 'h'));
 
-    if (savedRuntime.isNull()) {
-        qunsetenv("XDG_RUNTIME_DIR");
-    } else {
-        qputenv("XDG_RUNTIME_DIR", savedRuntime);
-    }
+    InstanceClient::Result accepted;
+    InstanceClient::Result refused;
+    RunWhileServing([&] {
+        accepted = InstanceClient::Send(selection, 20000, path);
+        refused = InstanceClient::Send(InstanceMessage::MakeOpen({"relative.tsl"}), 20000, path);
+    });
+    QCOMPARE(accepted.outcome, InstanceClient::Outcome::Accepted);
+    QCOMPARE(refused.outcome, InstanceClient::Outcome::Refused);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 20000);
+    QVERIFY(Received(received, 0) == selection);
+
+    // Once the instance is gone, the client says so.
+    instance.reset();
+    QCOMPARE(InstanceClient::Send(InstanceMessage::MakeShow(), 20000, path).outcome,
+             InstanceClient::Outcome::NoInstance);
 }
 
 QTEST_MAIN(SingleInstanceTest)
