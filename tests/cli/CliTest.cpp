@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -189,4 +191,32 @@ TEST_F(Cli, PasswordOpensCatAndSave) {
     Result r = Run({"cat", m_dir.File("copy.tsl"), "2", "--password", "pw"});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("first"), std::string::npos);
+}
+
+namespace {
+// An output that takes nothing, like a full disk or a closed pipe.
+class RefusingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+}  // namespace
+
+TEST_F(Cli, OutputThatCannotBeWrittenIsExit2) {
+    std::string sample = Sample();
+    const std::vector<std::string> cases[] = {
+        {"dump", sample},
+        {"cat", sample, "2"},
+        {"search", sample, "first"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        RefusingBuffer refusing;
+        std::ostream out(&refusing);
+        std::istringstream in;
+        std::ostringstream err;
+        cli::CliStreams io{in, out, err, false};
+        EXPECT_EQ(cli::RunCli(args, io), 2);
+        EXPECT_EQ(err.str(), "tessely-cli: cannot write the output\n");
+    }
 }
