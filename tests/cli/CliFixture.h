@@ -14,6 +14,7 @@
 
 #include "cli/RunCli.h"
 #include "model/CAppOption.h"
+#include "model/CTesselyDoc.h"
 #include "support/LegacyWriter.h"
 #include "support/SampleNotebook.h"
 #include "support/TempDir.h"
@@ -30,6 +31,13 @@ inline std::string Quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
+}
+
+// Files a stored attachment holding data under key for the note.
+inline void Attach(CTesselyDoc& doc, CNote& note, const std::string& key, const std::string& data) {
+    std::vector<char> bytes(data.begin(), data.end());
+    doc.NewAttachment(key, "http://example.invalid/" + key, &bytes);
+    note.m_attachments.push_back(key);
 }
 
 class Cli : public ::testing::Test {

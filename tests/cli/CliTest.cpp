@@ -53,6 +53,44 @@ TEST_F(Cli, DumpShowsEveryFieldAndHexForLegacyText) {
     EXPECT_LT(r.out.find("\"Importing\""), r.out.find("\"Queued\""));
 }
 
+TEST_F(Cli, DumpListsEveryAttachmentWithItsSizeInEveryVersion) {
+    // Attachments of the sizes a reader must get exactly right, on the first and the last
+    // note, with a note between them that has none.
+    CTesselyDoc doc;
+    CNote* first = doc.Root()->NewNote("a first");
+    test::Attach(doc, *first, "tsl0.gif", "");
+    test::Attach(doc, *first, "tslbig.bin", std::string(200000, 'b'));
+    doc.Root()->NewNote("b plain")->m_content = {'p'};
+    CNote* last = doc.Root()->NewChild("Sub")->NewNote("c last");
+    test::Attach(doc, *last, "tsl1.png", "1");
+    test::Attach(doc, *last, "tslw.png", std::string(0xFFFE, 'w'));
+    test::Attach(doc, *last, "tslx.png", std::string(0xFFFF, 'x'));
+    std::string expected;
+    for (auto [key, size] : {std::pair{"tsl0.gif", 0},
+                             {"tsl1.png", 1},
+                             {"tslbig.bin", 200000},
+                             {"tslw.png", 0xFFFE},
+                             {"tslx.png", 0xFFFF}}) {
+        expected += std::string(expected.empty() ? "" : ",") + "\n    {\n      \"key\": \"" + key +
+                    "\",\n      \"source\": \"http://example.invalid/" + key +
+                    "\",\n      \"size\": " + std::to_string(size) + "\n    }";
+    }
+    expected = "  \"attachments\": [" + expected + "\n  ]\n}\n";
+    for (int version : {1, 2, 3}) {
+        SCOPED_TRACE(version);
+        std::string path = m_dir.File("att" + std::to_string(version) + ".tsl");
+        WriteFileBytes(path, test::WriteNotebookVersion(doc, version));
+        Result r = Run({"dump", path});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(r.out.ends_with(expected)) << r.out;
+        EXPECT_NE(r.out.find("\"attachments\": [\n              \"tsl1.png\",\n              "
+                             "\"tslw.png\",\n              \"tslx.png\"\n            ]"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("\"texts\": [\n    \"\",\n    \"\"\n  ]"), std::string::npos);
+    }
+}
+
 TEST_F(Cli, CatWritesContentBytes) {
     std::string path = Sample();
     CTesselyDoc doc;
