@@ -1,10 +1,13 @@
 #pragma once
 // Pieces every tessely-cli command shares.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/CliStreams.h"
 
 namespace tessely {
 
@@ -25,34 +28,23 @@ enum Exit {
 
 extern const char kUsageText[];
 
-int Usage(const std::string& error);
-int Fail(int code, const std::string& message);
+// Says what is wrong (when error is not empty), then how the program is used.
+int Usage(CliStreams& io, const std::string& error);
+int Fail(CliStreams& io, int code, const std::string& message);
 // Reads a notebook; an opening-protected one needs its password.
-int OpenNotebook(const std::string& path, const CliArgs& args, CTesselyDoc& doc,
+int OpenNotebook(CliStreams& io, const std::string& path, const CliArgs& args, CTesselyDoc& doc,
                  ContentReader* contentReader = nullptr);
 // As OpenNotebook, and refuses a write-protected notebook: the command changes it.
-int OpenNotebookForChange(const std::string& path, const CliArgs& args, CTesselyDoc& doc);
-int SaveNotebook(CTesselyDoc& doc, const std::string& path);
-bool WriteStdout(const char* data, std::size_t size);
+int OpenNotebookForChange(CliStreams& io, const std::string& path, const CliArgs& args,
+                          CTesselyDoc& doc);
+int SaveNotebook(CliStreams& io, CTesselyDoc& doc, const std::string& path);
+// Writes and flushes the bytes to io.out; false when they did not all go out.
+bool WriteOut(CliStreams& io, const char* data, std::size_t size);
+bool ReadAllInput(CliStreams& io, std::vector<char>& data);
 bool ParseId(const std::string& text, std::uint32_t& id);
 // Reads the notebook named by the first word and finds the note whose ID is the second:
 // kOk with note set, else the usage, file, password or unknown-note failure.
-int OpenNote(const CliArgs& args, CTesselyDoc& doc, CNote*& note);
-
-int CmdNew(const CliArgs& args);
-int CmdDump(const CliArgs& args);
-int CmdCat(const CliArgs& args);
-int CmdSave(const CliArgs& args);
-int CmdAdd(const CliArgs& args);
-int CmdProtect(const CliArgs& args);
-int CmdCapture(const CliArgs& args);
-// A note when the second word is a note ID, else a category with everything below it.
-int CmdExport(const CliArgs& args);
-int ExportNote(const CliArgs& args);
-int ExportCategory(const CliArgs& args);
-int CmdImport(const CliArgs& args);
-int CmdMail(const CliArgs& args);
-int CmdSearch(const CliArgs& args);
+int OpenNote(CliStreams& io, const CliArgs& args, CTesselyDoc& doc, CNote*& note);
 
 }  // namespace cli
 }  // namespace tessely

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,9 +19,11 @@ struct CliArgs {
     }
 };
 
-// Options named in valued take the next word as their value; flags stand alone.
+// Splits words[first...]: options named in valued take the next word as their value
+// (or "--name=value"), flags stand alone, and "--" ends the options.
 // False with error set on an unknown option or a missing value.
-bool ParseCliArgs(int argc, char** argv, int first, const std::vector<std::string>& valued,
-                  const std::vector<std::string>& flags, CliArgs& out, std::string& error);
+bool ParseCliArgs(const std::vector<std::string>& words, std::size_t first,
+                  const std::vector<std::string>& valued, const std::vector<std::string>& flags,
+                  CliArgs& out, std::string& error);
 
 }  // namespace tessely

@@ -1,13 +1,12 @@
 // tessely-cli import: many pages or files at once through the import queue.
 
-#include <unistd.h>
-
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <iostream>
 #include <mutex>
+#include <ostream>
 
+#include "cli/CliCommands.h"
 #include "cli/CliCommon.h"
 #include "content/ImportQueue.h"
 #include "model/CAppOption.h"
@@ -47,21 +46,23 @@ private:
 
 }  // namespace
 
-int CmdImport(const CliArgs& args) {
-    if (args.positional.size() < 2)
-        return Usage("import takes a file name and one or more locations");
+int CmdImport(const CliArgs& args, CliStreams& io) {
+    if (args.positional.size() < 2) {
+        return Usage(io, "import takes a file name and one or more locations");
+    }
     const std::string& path = args.positional[0];
     int jobs = 0;
     if (auto text = args.Option("jobs")) {
         std::uint32_t n;
-        if (!ParseId(*text, n) || n < 1 || n > 64)
-            return Usage("--jobs takes a number from 1 to 64");
+        if (!ParseId(*text, n) || n < 1 || n > 64) {
+            return Usage(io, "--jobs takes a number from 1 to 64");
+        }
         jobs = static_cast<int>(n);
     }
     CTesselyDoc doc;
-    if (int rc = OpenNotebookForChange(path, args, doc)) return rc;
+    if (int rc = OpenNotebookForChange(io, path, args, doc)) return rc;
     CNoteCata* category = FindOrCreateCategory(*doc.Root(), args.Option("category").value_or(""));
-    if (!category) return Fail(kBadFile, "cannot make the category");
+    if (!category) return Fail(io, kBadFile, "cannot make the category");
 
     LanguageResources texts;
     texts.Load(ResourcePaths::ResourceFolder());
@@ -79,12 +80,12 @@ int CmdImport(const CliArgs& args) {
         [&tasks](std::function<void()> task) { tasks.Post(std::move(task)); });
     queue.SetMaxImports(jobs ? jobs : options.m_maxSimultaneousImports);
 
-    bool terminal = ::isatty(2);
+    bool terminal = io.errIsTerminal;
     std::size_t total = args.positional.size() - 1, finished = 0;
     queue.onImportEnded = [&](CNote*) {
         ++finished;
         if (terminal)
-            std::cerr << "\r\033[K" << finished << " of " << total << " imported" << std::flush;
+            io.err << "\r\033[K" << finished << " of " << total << " imported" << std::flush;
     };
 
     struct Line {
@@ -112,23 +113,23 @@ int CmdImport(const CliArgs& args) {
         return false;
     };
     while (pending()) tasks.Take()();
-    if (terminal) std::cerr << "\r\033[K" << std::flush;
+    if (terminal) io.err << "\r\033[K" << std::flush;
 
-    if (int rc = SaveNotebook(doc, path)) return rc;
+    if (int rc = SaveNotebook(io, doc, path)) return rc;
     bool allOk = true;
     for (const Line& line : lines) {
         if (!line.note) {
-            std::cout << "-\t" << CNote::kFailed << "\t" << line.location << ": " << line.error
-                      << "\n";
+            io.out << "-\t" << CNote::kFailed << "\t" << line.location << ": " << line.error
+                   << "\n";
             allOk = false;
             continue;
         }
         int state = line.note->GetImportState();
-        std::cout << line.note->m_id << "\t" << state << "\t"
-                  << (state == CNote::kFailed ? line.note->m_errorText : line.note->Title())
-                  << "\n";
+        io.out << line.note->m_id << "\t" << state << "\t"
+               << (state == CNote::kFailed ? line.note->m_errorText : line.note->Title()) << "\n";
         allOk = allOk && state != CNote::kFailed;
     }
+    io.out << std::flush;
     return allOk ? kOk : kDownloadFailed;
 }
 

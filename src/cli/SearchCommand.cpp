@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "cli/CliCommands.h"
 #include "cli/CliCommon.h"
 #include "cli/JsonWriter.h"
 #include "model/ArchiveReader.h"
@@ -88,17 +89,17 @@ void SearchCategory(SearchRun& run, const CNoteCata& category, const std::string
 
 }  // namespace
 
-int CmdSearch(const CliArgs& args) {
-    if (args.positional.size() != 2) return Usage("search takes a file name and a text");
+int CmdSearch(const CliArgs& args, CliStreams& io) {
+    if (args.positional.size() != 2) return Usage(io, "search takes a file name and a text");
     const std::string& text = args.positional[1];
-    if (text.empty()) return Usage("search needs a text to look for");
+    if (text.empty()) return Usage(io, "search needs a text to look for");
     // One matcher for the whole notebook: the words are folded once, not once per note.
     KeywordMatcher matcher(SplitKeywords(text));
     bool inTitle = args.Option("titles").has_value();
     bool inRemark = args.Option("remarks").has_value();
     ContentScan content(matcher, !inTitle && !inRemark);
     CTesselyDoc doc;
-    if (int rc = OpenNotebook(args.positional[0], args, doc, &content)) return rc;
+    if (int rc = OpenNotebook(io, args.positional[0], args, doc, &content)) return rc;
 
     SearchRun run{matcher, content, inTitle, inRemark, args.Option("json").has_value(), {}, {}};
     if (run.json) run.writer.BeginArray();
@@ -106,8 +107,8 @@ int CmdSearch(const CliArgs& args) {
     if (run.json) run.writer.EndArray();
 
     const std::string& out = run.json ? run.writer.Text() : run.lines;
-    if (!out.empty() && !WriteStdout(out.data(), out.size())) {
-        return Fail(kBadFile, "cannot write the output");
+    if (!out.empty() && !WriteOut(io, out.data(), out.size())) {
+        return Fail(io, kBadFile, "cannot write the output");
     }
     return kOk;
 }

@@ -102,3 +102,28 @@ TEST_F(Cli, ImportManyPagesAtOnce) {
     EXPECT_EQ(Run({"import", book}).code, 1);
     EXPECT_EQ(Run({"import", book, "x", "--jobs", "0"}).code, 1);
 }
+
+TEST_F(Cli, ProgressGoesToATerminalOnlyAndIsClearedAfter) {
+    test::WriteFileBytes(m_dir.File("p.html"), "<title>Local</title><img src=\"i.gif\">");
+    test::WriteFileBytes(m_dir.File("i.gif"), "GIF");
+    std::string book = m_dir.File("book.tsl");
+    std::string page = m_dir.File("p.html");
+    ASSERT_EQ(Run({"new", book}).code, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string shown;
+    } cases[] = {
+        {{"capture", book, page}, page + ": resource 1 of 1"},
+        {{"import", book, page, page}, "2 of 2 imported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        Result terminal = Run(c.args, "", true);
+        EXPECT_EQ(terminal.code, 0);
+        EXPECT_NE(terminal.err.find(c.shown), std::string::npos) << terminal.err;
+        EXPECT_TRUE(terminal.err.ends_with("\r\033[K")) << terminal.err;
+        Result piped = Run(c.args);
+        EXPECT_EQ(piped.code, 0);
+        EXPECT_EQ(piped.err, "");
+    }
+}

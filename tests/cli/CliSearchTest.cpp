@@ -21,22 +21,35 @@ protected:
     // root:  "Root page"
     // A:     "Title Fox", "remarked" (fox only in its remark), "\xC4pfel" (legacy title)
     // B:     "Alpha" (no fox), "zeta";  B/Deep: "Deep note"
+    // Search skips attachment data while it reads, so the first and the last notes carry
+    // attachments of the sizes that matter there: empty, one byte, either side of the
+    // long length form, and several times the reader's 64 KiB buffer. Alpha's holds the
+    // word, which must not make Alpha a match.
     void SetUp() override {
         CTesselyDoc doc;
         CNoteCata& root = *doc.Root();
-        Add(root, "Root page", "<p>A Fox in the root</p>");
+        CNote* first = Add(root, "Root page", "<p>A Fox in the root</p>");
+        test::Attach(doc, *first, "tsl0.gif", "");
+        test::Attach(doc, *first, "tsl1.gif", "G");
         CNoteCata* a = root.NewChild("A");
         Add(*a, "Title Fox", "<p>nothing here</p>");
         Add(*a, "remarked", "<p>nothing here</p>")->m_remark = "a fox remark";
         Add(*a, "\xC4pfel", "<b>fox</b>");
         CNoteCata* b = root.NewChild("B");
         Add(*b, "zeta", "the FOX");
-        Add(*b, "Alpha", "no animal");
-        Add(*b->NewChild("Deep"), "Deep note", "fOx");
-        MemorySink sink;
-        doc.Write(sink);
+        CNote* alpha = Add(*b, "Alpha", "no animal");
+        test::Attach(doc, *alpha, "tslfox.txt", "a fox");
+        CNote* last = Add(*b->NewChild("Deep"), "Deep note", "fOx");
+        test::Attach(doc, *last, "tslw.png", std::string(0xFFFE, 'w'));
+        test::Attach(doc, *last, "tslx.png", std::string(0xFFFF, 'x'));
+        test::Attach(doc, *last, "tslzz.bin", std::string(200000, 'z'));
+        test::Attach(doc, *last, "tslzzz.bin", "");
         m_book = m_dir.File("book.tsl");
-        test::WriteFileBytes(m_book, sink.Bytes());
+        test::WriteFileBytes(m_book, test::WriteNotebookVersion(doc, 3));
+        for (int version : {1, 2}) {
+            m_old[version] = m_dir.File("book" + std::to_string(version) + ".tsl");
+            test::WriteFileBytes(m_old[version], test::WriteNotebookVersion(doc, version));
+        }
     }
 
     CNote* Add(CNoteCata& category, const std::string& title, const std::string& content) {
@@ -49,6 +62,7 @@ protected:
     std::string Line(const std::string& title) { return m_ids[title] + "\t" + title + "\n"; }
 
     std::string m_book;
+    std::map<int, std::string> m_old;  // the same notebook in file versions 1 and 2
     std::map<std::string, std::string> m_ids;
 };
 
@@ -61,6 +75,22 @@ TEST_F(CliSearch, ListsMatchesCategoryByCategory) {
     EXPECT_EQ(r.out, Line("Root page") + Line("Title Fox") + Line("remarked") + Line("\xC4pfel") +
                          Line("zeta") + Line("Deep note"));
     EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliSearch, OldFileVersionsGiveTheSameMatches) {
+    // Old files keep no remarks, and version 1 no IDs: the titles are compared.
+    for (const auto& [version, book] : m_old) {
+        SCOPED_TRACE(version);
+        Result r = Run({"search", book, "fox"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::string titles;
+        for (std::size_t at = 0; at < r.out.size();) {
+            std::size_t tab = r.out.find('\t', at), end = r.out.find('\n', at);
+            titles += r.out.substr(tab + 1, end - tab);
+            at = end + 1;
+        }
+        EXPECT_EQ(titles, "Root page\nTitle Fox\n\xC4pfel\nzeta\nDeep note\n");
+    }
 }
 
 TEST_F(CliSearch, FieldFlagsAndWords) {

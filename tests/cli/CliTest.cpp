@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,44 @@ TEST_F(Cli, DumpShowsEveryFieldAndHexForLegacyText) {
     // Notes sorted by title bytes: "Failed" < "Importing" < "Queued".
     EXPECT_LT(r.out.find("\"Failed\""), r.out.find("\"Importing\""));
     EXPECT_LT(r.out.find("\"Importing\""), r.out.find("\"Queued\""));
+}
+
+TEST_F(Cli, DumpListsEveryAttachmentWithItsSizeInEveryVersion) {
+    // Attachments of the sizes a reader must get exactly right, on the first and the last
+    // note, with a note between them that has none.
+    CTesselyDoc doc;
+    CNote* first = doc.Root()->NewNote("a first");
+    test::Attach(doc, *first, "tsl0.gif", "");
+    test::Attach(doc, *first, "tslbig.bin", std::string(200000, 'b'));
+    doc.Root()->NewNote("b plain")->m_content = {'p'};
+    CNote* last = doc.Root()->NewChild("Sub")->NewNote("c last");
+    test::Attach(doc, *last, "tsl1.png", "1");
+    test::Attach(doc, *last, "tslw.png", std::string(0xFFFE, 'w'));
+    test::Attach(doc, *last, "tslx.png", std::string(0xFFFF, 'x'));
+    std::string expected;
+    for (auto [key, size] : {std::pair{"tsl0.gif", 0},
+                             {"tsl1.png", 1},
+                             {"tslbig.bin", 200000},
+                             {"tslw.png", 0xFFFE},
+                             {"tslx.png", 0xFFFF}}) {
+        expected += std::string(expected.empty() ? "" : ",") + "\n    {\n      \"key\": \"" + key +
+                    "\",\n      \"source\": \"http://example.invalid/" + key +
+                    "\",\n      \"size\": " + std::to_string(size) + "\n    }";
+    }
+    expected = "  \"attachments\": [" + expected + "\n  ]\n}\n";
+    for (int version : {1, 2, 3}) {
+        SCOPED_TRACE(version);
+        std::string path = m_dir.File("att" + std::to_string(version) + ".tsl");
+        WriteFileBytes(path, test::WriteNotebookVersion(doc, version));
+        Result r = Run({"dump", path});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(r.out.ends_with(expected)) << r.out;
+        EXPECT_NE(r.out.find("\"attachments\": [\n              \"tsl1.png\",\n              "
+                             "\"tslw.png\",\n              \"tslx.png\"\n            ]"),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("\"texts\": [\n    \"\",\n    \"\"\n  ]"), std::string::npos);
+    }
 }
 
 TEST_F(Cli, CatWritesContentBytes) {
@@ -189,4 +229,32 @@ TEST_F(Cli, PasswordOpensCatAndSave) {
     Result r = Run({"cat", m_dir.File("copy.tsl"), "2", "--password", "pw"});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("first"), std::string::npos);
+}
+
+namespace {
+// An output that takes nothing, like a full disk or a closed pipe.
+class RefusingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+}  // namespace
+
+TEST_F(Cli, OutputThatCannotBeWrittenIsExit2) {
+    std::string sample = Sample();
+    const std::vector<std::string> cases[] = {
+        {"dump", sample},
+        {"cat", sample, "2"},
+        {"search", sample, "first"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args[0]);
+        RefusingBuffer refusing;
+        std::ostream out(&refusing);
+        std::istringstream in;
+        std::ostringstream err;
+        cli::CliStreams io{in, out, err, false};
+        EXPECT_EQ(cli::RunCli(args, io), 2);
+        EXPECT_EQ(err.str(), "tessely-cli: cannot write the output\n");
+    }
 }

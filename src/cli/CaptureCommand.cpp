@@ -1,10 +1,9 @@
-// Commands that bring pages into notebooks and write notes out.
-
-#include <unistd.h>
+// tessely-cli capture: a note made of one web page or local file.
 
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 
+#include "cli/CliCommands.h"
 #include "cli/CliCommon.h"
 #include "content/NoteFiles.h"
 #include "content/NoteImporter.h"
@@ -24,24 +23,26 @@ constexpr int kFileMissing = 33059;
 // Progress goes to a terminal only: scripts read stderr for errors.
 class Progress {
 public:
-    explicit Progress(std::string what) : m_what(std::move(what)), m_on(::isatty(2)) {}
+    Progress(CliStreams& io, std::string what)
+        : m_err(io.err), m_what(std::move(what)), m_on(io.errIsTerminal) {}
     ~Progress() {
-        if (m_on && m_shown) std::cerr << "\r\033[K" << std::flush;
+        if (m_on && m_shown) m_err << "\r\033[K" << std::flush;
     }
     void Bytes(std::uint64_t received, std::uint64_t total) {
         if (!m_on) return;
         m_shown = true;
-        std::cerr << "\r\033[K" << m_what << ": " << received / 1024 << " KB";
-        if (total) std::cerr << " of " << total / 1024 << " KB";
-        std::cerr << std::flush;
+        m_err << "\r\033[K" << m_what << ": " << received / 1024 << " KB";
+        if (total) m_err << " of " << total / 1024 << " KB";
+        m_err << std::flush;
     }
     void Resources(std::size_t done, std::size_t total) {
         if (!m_on || total == 0) return;
         m_shown = true;
-        std::cerr << "\r\033[K" << m_what << ": resource " << done << " of " << total << std::flush;
+        m_err << "\r\033[K" << m_what << ": resource " << done << " of " << total << std::flush;
     }
 
 private:
+    std::ostream& m_err;
     std::string m_what;
     bool m_on;
     bool m_shown = false;
@@ -49,13 +50,13 @@ private:
 
 }  // namespace
 
-int CmdCapture(const CliArgs& args) {
-    if (args.positional.size() != 2) return Usage("capture takes a file name and a location");
+int CmdCapture(const CliArgs& args, CliStreams& io) {
+    if (args.positional.size() != 2) return Usage(io, "capture takes a file name and a location");
     const std::string& path = args.positional[0];
     std::string location = args.positional[1];
-    if (location.empty()) return Usage("the location is empty");
+    if (location.empty()) return Usage(io, "the location is empty");
     CTesselyDoc doc;
-    if (int rc = OpenNotebookForChange(path, args, doc)) return rc;
+    if (int rc = OpenNotebookForChange(io, path, args, doc)) return rc;
     LanguageResources texts;
     texts.Load(ResourcePaths::ResourceFolder());
 
@@ -64,14 +65,14 @@ int CmdCapture(const CliArgs& args) {
         location = LocalFilePath(location);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(location, ec)) {
-            return Fail(kBadFile, location + ": " + texts.Text(kFileMissing));
+            return Fail(io, kBadFile, location + ": " + texts.Text(kFileMissing));
         }
     }
     bool link = args.Option("link").has_value();
     auto title = args.Option("title");
 
     CNoteCata* category = FindOrCreateCategory(*doc.Root(), args.Option("category").value_or(""));
-    if (!category) return Fail(kBadFile, "cannot make the category");
+    if (!category) return Fail(io, kBadFile, "cannot make the category");
     std::string first = title ? *title : local ? GetPageTitle(location) : location;
     CNote* note = category->NewNote(category->UniqueTitle(first));
     note->m_source = location;
@@ -86,7 +87,7 @@ int CmdCapture(const CliArgs& args) {
     } else {
         CAppOption options;
         options.Load(ResourcePaths::DataFolder());
-        Progress progress(location);
+        Progress progress(io, location);
         ImportEnvironment env = ImportEnvironment::FromOptions(options);
         env.capture.progress = [&](std::size_t d, std::size_t t) { progress.Resources(d, t); };
         env.makeSession = [] { return MakeHttpSession(); };
@@ -102,32 +103,14 @@ int CmdCapture(const CliArgs& args) {
             }
         }
         if (!ok) {
-            std::cerr << "tessely-cli: " << location << ": " << note->m_errorText << "\n";
+            io.err << "tessely-cli: " << location << ": " << note->m_errorText << "\n"
+                   << std::flush;
             rc = kDownloadFailed;
         }
     }
-    if (int saved = SaveNotebook(doc, path)) return saved;
-    std::cout << note->m_id << "\n";
+    if (int saved = SaveNotebook(io, doc, path)) return saved;
+    io.out << note->m_id << "\n" << std::flush;
     return rc;
-}
-
-int CmdExport(const CliArgs& args) {
-    if (args.positional.size() != 3)
-        return Usage("export takes a file name, what to export and a target");
-    std::uint32_t id;
-    // A leading "/" makes a category path of anything, "/" alone the root.
-    return ParseId(args.positional[1], id) ? ExportNote(args) : ExportCategory(args);
-}
-
-int ExportNote(const CliArgs& args) {
-    CTesselyDoc doc;
-    CNote* note;
-    if (int rc = OpenNote(args, doc, note)) return rc;
-    std::string error;
-    if (!SaveNoteToFile(*note, nullptr, args.positional[2], true, &error)) {
-        return Fail(kBadFile, error.empty() ? args.positional[2] + ": cannot be written" : error);
-    }
-    return kOk;
 }
 
 }  // namespace tessely::cli
