@@ -223,6 +223,12 @@ TEST(PageScannerScan, HostileInputStaysLinear) {
             for (int i = 0; i < 100000; ++i) s += "&&&#x&#9999999999<<";
             return s;
         }(),
+        [] {
+            // Links whose text never ends: each must not search the rest of the page again.
+            std::string s;
+            for (int i = 0; i < 100000; ++i) s += "<a href=x>";
+            return s;
+        }(),
     };
     // Each page takes milliseconds; rescanning the rest of the page at every tag would
     // take minutes.
