@@ -24,6 +24,7 @@
 #include "views/ListObjectOps.h"
 #include "views/ListOrder.h"
 #include "views/ListRow.h"
+#include "views/MoveChecks.h"
 #include "views/NoteClipboard.h"
 #include "views/NotebookWindowOps.h"
 #include "views/ObjectMoves.h"
@@ -527,6 +528,11 @@ QMenu* CCataListView::CreateContextMenu(QWidget* parent) {
 
 void CCataListView::NewRow(bool category) {
     if (m_mode != 0 || !m_category || m_editRow) return;
+    // As in the tree: a category deeper than the reader takes would make the file unreadable.
+    if (category && MoveChecks::DepthOf(*m_category) + 1 > MoveChecks::kMaxCategoryDepth) {
+        m_doc.Messages().ShowMessage(msg::kGenericFailure);
+        return;
+    }
     QTreeWidgetItem* row = ListRow::Make(nullptr, category ? kImgCategory : kImgStoredNote, 0,
                                          UiText(category ? kTxtNewCategory : kTxtNewNote));
     addTopLevelItem(row);

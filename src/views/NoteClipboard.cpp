@@ -5,6 +5,7 @@
 
 #include "content/ImportQueue.h"
 #include "model/CTesselyDoc.h"
+#include "views/MoveChecks.h"
 
 namespace tessely {
 
@@ -196,6 +197,12 @@ bool NoteClipboard::Paste(CNoteCata& target, CTesselyDoc& targetDoc, ImportQueue
         }
         if (!MayPasteInto(&target)) {
             targetDoc.Messages().ShowMessage(msg::kIntoOwnSubtree);
+            return false;
+        }
+        // Every paste, from the tree or the list, keeps the notebook readable.
+        const std::vector<CNoteItem*> held(m_categories.begin(), m_categories.end());
+        if (MoveChecks::TooDeep(held, target)) {
+            targetDoc.Messages().ShowMessage(msg::kGenericFailure);
             return false;
         }
         // A snapshot: deleting a cut source changes the held lists. Objects inside

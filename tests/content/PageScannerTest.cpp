@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -222,8 +223,18 @@ TEST(PageScannerScan, HostileInputStaysLinear) {
             for (int i = 0; i < 100000; ++i) s += "&&&#x&#9999999999<<";
             return s;
         }(),
+        [] {
+            // Links whose text never ends: each must not search the rest of the page again.
+            std::string s;
+            for (int i = 0; i < 100000; ++i) s += "<a href=x>";
+            return s;
+        }(),
     };
-    for (const std::string& page : hostile) {
+    // Each page takes milliseconds; rescanning the rest of the page at every tag would
+    // take minutes.
+    for (std::size_t i = 0; i < std::size(hostile); ++i) {
+        const std::string& page = hostile[i];
+        const auto start = std::chrono::steady_clock::now();
         CPageScanner scanner;
         scanner.ScanPage(page, kBase, true);
         for (auto& r : scanner.References()) {
@@ -233,6 +244,9 @@ TEST(PageScannerScan, HostileInputStaysLinear) {
         scanner.RewritePage(page);
         CollectLinks(page, kBase);
         GetHtmlTitle(page);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 3.0) << "hostile page " << i << ": " << page.substr(0, 20);
     }
 }
 

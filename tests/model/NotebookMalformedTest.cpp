@@ -3,8 +3,10 @@
 #include <functional>
 #include <string>
 
+#include "model/ArchiveReader.h"
 #include "model/ByteIO.h"
 #include "model/CTesselyDoc.h"
+#include "model/ContentReader.h"
 #include "support/LegacyWriter.h"
 #include "support/SampleNotebook.h"
 
@@ -68,50 +70,71 @@ std::string Nested(int depth) {
     });
 }
 
+// Reads the notes' content piece by piece and keeps none of it, as a search does.
+class DiscardingReader : public ContentReader {
+public:
+    void ReadContent(ArchiveReader& ar, CNote&, std::uint32_t size) override {
+        ar.ReadChunks(size, [](std::string_view) {});
+    }
+    bool KeepAttachmentData() const override { return false; }
+};
+
 struct Malformed {
     const char* what;
     std::string bytes;
+    // The start of the reader's message; the offset follows it.
+    std::string error;
 };
 
 }  // namespace
 
 TEST(NotebookMalformed, EveryBrokenFileIsRefusedWhole) {
     const Malformed cases[] = {
-        {"empty file", ""},
+        {"empty file", "", "a value of 1 bytes runs past the end of the file (0 bytes remain)"},
         {"string longer than the file", File([](TagWriter& t) {
              t.NewObject("CNoteCata", 3);
              t.w.WriteByte(0xFF);
              t.w.WriteWord(0xFFFF);
              t.w.WriteDword(0x7FFFFFFF);
-         })},
+         }),
+         "a string of 2147483647 bytes runs past the end of the file"},
         {"note count larger than the file", File([](TagWriter& t) {
              t.NewObject("CNoteCata", 3);
              CategoryFields(t, "");
              t.w.WriteWord(0xFFFF);
              t.w.WriteDword(0xFFFFFFFF);
-         })},
+         }),
+         "a count of 4294967295 elements cannot fit in the"},
         {"byte array longer than the file", File([](TagWriter& t) {
              RootWithOneNoteUpToItsContent(t);
              t.w.WriteWord(0xFFFF);
              t.w.WriteDword(0x40000000);
-         })},
-        {"null root", File([](TagWriter& t) { t.w.WriteWord(0); })},
-        {"root refers to an object already read", File([](TagWriter& t) { t.w.WriteWord(2); })},
+         }),
+         "a count of 1073741824 elements cannot fit in the"},
+        {"null root", File([](TagWriter& t) { t.w.WriteWord(0); }),
+         "a null object where a CNoteCata object belongs"},
+        {"root refers to an object already read", File([](TagWriter& t) { t.w.WriteWord(2); }),
+         "a second reference to an object already read where a CNoteCata object belongs"},
         {"big-index null root", File([](TagWriter& t) {
              t.w.WriteWord(0x7FFF);
              t.w.WriteDword(0);
-         })},
-        {"class tag naming an object", File([](TagWriter& t) { t.w.WriteWord(0x8002); })},
-        {"index not yet numbered", File([](TagWriter& t) { t.w.WriteWord(0x8063); })},
-        {"unknown class", File([](TagWriter& t) { t.NewObject("CFooBar", 3); })},
-        {"class name of 64 bytes",
-         File([](TagWriter& t) { t.NewObject(std::string(64, 'C'), 3); })},
+         }),
+         "a null object where a CNoteCata object belongs"},
+        {"class tag naming an object", File([](TagWriter& t) { t.w.WriteWord(0x8002); }),
+         "a class tag naming an object where a CNoteCata object belongs"},
+        {"index not yet numbered", File([](TagWriter& t) { t.w.WriteWord(0x8063); }),
+         "a tag with an index not yet numbered where a CNoteCata object belongs"},
+        {"unknown class", File([](TagWriter& t) { t.NewObject("CFooBar", 3); }),
+         "an unknown class where a CNoteCata object belongs"},
+        {"class name of 64 bytes", File([](TagWriter& t) { t.NewObject(std::string(64, 'C'), 3); }),
+         "a class name too long where a CNoteCata object belongs"},
         {"wrong class where the root belongs", File([](TagWriter& t) {
              t.NewObject("CDocProtected", 3);
              t.w.WriteString("");
              t.w.WriteLong(0);
              t.w.WriteLong(0);
-         })},
+         }),
+         "an object of class CDocProtected where a CNoteCata object belongs"},
         {"map class with another schema",
          [] {
              TagWriter t;
@@ -126,7 +149,8 @@ TEST(NotebookMalformed, EveryBrokenFileIsRefusedWhole) {
              t.w.WriteString("");
              t.w.WriteString("");
              return t.sink.TakeBytes();
-         }()},
+         }(),
+         "a class with a wrong schema where a CMapStringToOb object belongs"},
         {"category placed a second time (a cycle)", File([](TagWriter& t) {
              t.NewObject("CNoteCata", 3);  // root is object 4
              CategoryFields(t, "");
@@ -134,7 +158,8 @@ TEST(NotebookMalformed, EveryBrokenFileIsRefusedWhole) {
              t.w.WriteCount(1);
              t.w.WriteString("loop");
              t.w.WriteWord(4);
-         })},
+         }),
+         "a second reference to an object already read where a CNoteCata object belongs"},
         {"null note in a category", File([](TagWriter& t) {
              t.NewObject("CNoteCata", 3);
              CategoryFields(t, "");
@@ -142,25 +167,34 @@ TEST(NotebookMalformed, EveryBrokenFileIsRefusedWhole) {
              t.w.WriteString("n");
              t.w.WriteWord(0);
              t.w.WriteCount(0);
-         })},
-        {"categories nested too deep", Nested(1001)},
+         }),
+         "a null object where a CNote object belongs"},
+        {"categories nested too deep", Nested(1001), "categories nested deeper than 1000 levels"},
         {"file ends before the notebook texts",
          [] {
              std::string bytes = File(EmptyRoot);
              return bytes.substr(0, bytes.size() - 1);
-         }()},
+         }(),
+         "a value of 1 bytes runs past the end of the file (0 bytes remain)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        CTesselyDoc doc;
-        doc.Root()->NewNote("kept?");
-        MemorySource source(c.bytes);
-        EXPECT_FALSE(doc.Read(source));
-        EXPECT_FALSE(doc.ErrorText().empty());
-        // Nothing half-read stays behind for a later save to write over the file.
-        EXPECT_TRUE(doc.Root()->Notes().empty());
-        EXPECT_TRUE(doc.Root()->Children().empty());
-        EXPECT_TRUE(doc.ImportList().empty());
+        for (bool streaming : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (streaming ? ", streaming" : ", whole"));
+            CTesselyDoc doc;
+            doc.Root()->NewNote("kept?");
+            DiscardingReader discard;
+            MemorySource source(c.bytes);
+            EXPECT_FALSE(doc.Read(source, streaming ? &discard : nullptr));
+            // The row's own fault, not some other one the bytes happen to trip first.
+            const std::string expected = "malformed notebook: " + c.error;
+            EXPECT_EQ(doc.ErrorText().substr(0, expected.size()), expected);
+            EXPECT_NE(doc.ErrorText().find(" at offset ", expected.size()), std::string::npos)
+                << doc.ErrorText();
+            // Nothing half-read stays behind for a later save to write over the file.
+            EXPECT_TRUE(doc.Root()->Notes().empty());
+            EXPECT_TRUE(doc.Root()->Children().empty());
+            EXPECT_TRUE(doc.ImportList().empty());
+        }
     }
 }
 
@@ -186,6 +220,33 @@ TEST(NotebookMalformed, NestingUpToTheBoundIsRead) {
     std::string bytes = Nested(1000);
     MemorySource source(bytes);
     EXPECT_TRUE(doc.Read(source)) << doc.ErrorText();
+}
+
+TEST(NotebookMalformed, NestingAtTheBoundSurvivesARoundTripAndOnePastDoesNot) {
+    for (int depth : {ArchiveReader::kMaxNesting, ArchiveReader::kMaxNesting + 1}) {
+        SCOPED_TRACE(depth);
+        CTesselyDoc doc;
+        CNoteCata* level = doc.Root();
+        for (int i = 0; i < depth; ++i) level = level->NewChild("c");
+        level->NewNote("bottom");
+        MemorySink sink;
+        doc.Write(sink);
+        CTesselyDoc reread;
+        MemorySource source(sink.Bytes());
+        if (depth > ArchiveReader::kMaxNesting) {
+            EXPECT_FALSE(reread.Read(source));
+            EXPECT_NE(reread.ErrorText().find("categories nested deeper than"), std::string::npos)
+                << reread.ErrorText();
+            continue;
+        }
+        ASSERT_TRUE(reread.Read(source)) << reread.ErrorText();
+        const CNoteCata* read = reread.Root();
+        for (int i = 0; i < depth; ++i) {
+            ASSERT_EQ(read->Children().size(), 1u);
+            read = read->FindChild("c");
+        }
+        EXPECT_TRUE(read->HasNote("bottom"));
+    }
 }
 
 TEST(NotebookMalformed, EveryTruncationFailsCleanly) {

@@ -4,9 +4,11 @@
 #include <stdexcept>
 
 #include "content/ImportQueue.h"
+#include "model/ByteIO.h"
 #include "model/CTesselyDoc.h"
 #include "support/Fakes.h"
 #include "support/TempDir.h"
+#include "views/MoveChecks.h"
 #include "views/NoteClipboard.h"
 #include "views/ObjectMoves.h"
 
@@ -30,6 +32,13 @@ std::vector<std::string> Order(const CNoteCata& category) {
                             : static_cast<CNoteCata*>(item)->Name());
     }
     return names;
+}
+
+// A chain of levels categories below parent; returns the innermost one.
+CNoteCata* Chain(CNoteCata& parent, const std::string& name, int levels) {
+    CNoteCata* level = &parent;
+    for (int i = 0; i < levels; ++i) level = level->NewChild(name);
+    return level;
 }
 
 bool InImportList(CTesselyDoc& doc, CNote* note) {
@@ -78,6 +87,59 @@ TEST_F(Notebooks, RefusesToPasteACategoryIntoItselfOrBelowIt) {
     clip.SetLists({other, top}, {}, false);
     EXPECT_TRUE(clip.MayPasteInto(a.Root()));
     EXPECT_FALSE(clip.MayPasteInto(low));
+}
+
+TEST_F(Notebooks, PastesCategoriesExactlyUpToTheDepthAFileHolds) {
+    constexpr int kLimit = MoveChecks::kMaxCategoryDepth;
+    struct Case {
+        const char* shows;
+        int targetDepth;
+        int height;  // of the pasted category
+        bool cut;
+        bool fromOtherNotebook;
+        bool pasted;
+    };
+    const Case cases[] = {
+        {"a copied leaf into the deepest category that takes it", kLimit - 1, 0, false, false,
+         true},
+        {"a copied leaf one level past", kLimit, 0, false, false, false},
+        {"a cut subtree ending exactly at the limit", kLimit - 3, 2, true, false, true},
+        {"a cut subtree ending one level past", kLimit - 2, 2, true, false, false},
+        {"a leaf cut from another notebook, one level past", kLimit, 0, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        clip.Clear();
+        a.OnNewDocument();
+        b.OnNewDocument();
+        messages.shown.clear();
+        CNoteCata* target = Chain(*a.Root(), "d", c.targetDepth);
+        CTesselyDoc& source = c.fromOtherNotebook ? b : a;
+        CNoteCata* held = source.Root()->NewChild("held");
+        Chain(*held, "h", c.height);
+        const std::string before = Dump(*a.Root()) + Dump(*b.Root());
+        clip.SetCategory(held, c.cut);
+
+        ASSERT_EQ(clip.Paste(*target, a, nullptr), c.pasted);
+        if (!c.pasted) {
+            EXPECT_EQ(messages.shown, std::vector<int>{msg::kGenericFailure});
+            EXPECT_EQ(Dump(*a.Root()) + Dump(*b.Root()), before);
+            EXPECT_FALSE(a.IsModified());
+            EXPECT_FALSE(b.IsModified());
+            EXPECT_EQ(clip.Categories(), std::vector<CNoteCata*>{held});
+            continue;
+        }
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(MoveChecks::HeightOf(*a.Root()), kLimit);
+        // The deepest category the checks allow is one the notebook reader takes back.
+        MemorySink sink;
+        a.Write(sink);
+        CTesselyDoc reread;
+        MemorySource bytes(sink.Bytes());
+        ASSERT_TRUE(reread.Read(bytes)) << reread.ErrorText();
+        EXPECT_EQ(Dump(*reread.Root()), Dump(*a.Root()));
+    }
+    clip.Clear();
 }
 
 TEST_F(Notebooks, CopiedCategoryPastesTwiceAsIndependentCopies) {

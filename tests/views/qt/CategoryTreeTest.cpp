@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "content/ImportQueue.h"
+#include "model/ByteIO.h"
 #include "model/CTesselyDoc.h"
 #include "platform/LanguageResources.h"
 #include "support/Fakes.h"
@@ -813,6 +814,61 @@ private slots:
         QCOMPARE(tree.GroupItem(kGroupToday)->childCount(), 10000);
         QCOMPARE(tree.GroupItem(kGroupFailed)->childCount(), 200);
         QVERIFY(tree.SelectNoteById(nb.doc.IdCounter()));
+    }
+
+    void categoriesReachTheDepthLimitExactlyAndNoFurther() {
+        Notebook nb(false);
+        CNoteCata* level = nb.doc.Root();
+        for (int i = 0; i < CNoteCataView::kMaxCategoryDepth - 1; ++i) level = level->NewChild("c");
+        CNoteCata* leaf = nb.doc.Root()->NewChild("leaf");
+        CNoteCata* dropped = nb.doc.Root()->NewChild("dropped");
+        CNoteCataView& tree = nb.Tree();
+        QTreeWidgetItem* levelItem = tree.FindCategoryItem(level);
+        QVERIFY(levelItem);
+
+        // A new category, a pasted copy and a dropped category may each end at the limit.
+        tree.setCurrentItem(levelItem);
+        QVERIFY(tree.Execute(cmd::kCataNew));
+        QCOMPARE(tree.LabelEditMode(), CNoteCataView::kEditNewCategory);
+        QCOMPARE(levelItem->childCount(), 1);
+        QCOMPARE(tree.FinishLabelEdit(levelItem->child(0), "last", false),
+                 CNoteCataView::EditResult::Accepted);
+        CNoteCata* last = level->FindChild("last");
+        QVERIFY(last);
+        AppClipboard().SetCategory(leaf, false);
+        tree.setCurrentItem(levelItem);
+        QVERIFY(tree.Execute(cmd::kItemPaste));
+        QVERIFY(level->HasChild("leaf"));
+        AppDragSet().objects = {dropped};
+        QVERIFY(tree.DropOn(levelItem, true));
+        QCOMPARE(dropped->Parent(), level);
+        QVERIFY(nb.messages.shown.empty());
+
+        // One level past, each is refused and nothing changes.
+        CNoteCata* other = nb.doc.Root()->NewChild("other");
+        tree.InsertCategoryItem(other);
+        QTreeWidgetItem* lastItem = tree.FindCategoryItem(last);
+        const QString items = Dump(tree);
+        const std::string model = ModelDump(*nb.doc.Root());
+        tree.setCurrentItem(lastItem);
+        QVERIFY(tree.Execute(cmd::kCataNew));
+        QCOMPARE(tree.LabelEditMode(), CNoteCataView::kEditIdle);
+        AppClipboard().SetCategory(other, false);
+        tree.setCurrentItem(lastItem);
+        QVERIFY(tree.Execute(cmd::kItemPaste));
+        AppDragSet().objects = {other};
+        QVERIFY(!tree.DropOn(lastItem, true));
+        QCOMPARE(nb.messages.shown, std::vector<int>(3, msg::kGenericFailure));
+        QCOMPARE(Dump(tree), items);
+        QCOMPARE(ModelDump(*nb.doc.Root()), model);
+
+        // What the tree let through, the notebook reader takes back.
+        MemorySink sink;
+        nb.doc.Write(sink);
+        CTesselyDoc reread;
+        MemorySource bytes(sink.Bytes());
+        QVERIFY2(reread.Read(bytes), reread.ErrorText().c_str());
+        QCOMPARE(ModelDump(*reread.Root()), model);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
 #include "views/DateGroups.h"
+#include "views/MoveChecks.h"
 #include "views/NoteClipboard.h"
 #include "views/ObjectMoves.h"
 #include "views/TreeItemKinds.h"
@@ -553,6 +554,47 @@ private slots:
         m_list->Execute(cmd::kImportDeleteAll);
         QCOMPARE(m_messages.shown, std::vector<int>{33103});
         QCOMPARE(m_tree.events, (std::vector<std::string>{"delete state 1", "delete state 3"}));
+    }
+
+    void categoriesReachTheDepthLimitExactlyAndNoFurther() {
+        CNoteCata* level = m_doc->Root();
+        for (int i = 0; i < MoveChecks::kMaxCategoryDepth - 1; ++i) level = level->NewChild("c");
+        CNoteCata* leaf = m_doc->Root()->NewChild("leaf");
+        CNoteCata* other = m_doc->Root()->NewChild("other");
+
+        // Listing the deepest category that takes another: a new one and a pasted one fit.
+        m_list->ShowCategory(level);
+        m_list->Execute(cmd::kCataNew);
+        QCOMPARE(m_list->EditMode(), int(CCataListView::kEditNewCategory));
+        QVERIFY(m_list->EndLabelEdit("last", false));
+        CNoteCata* last = level->FindChild("last");
+        QVERIFY(last);
+        AppClipboard().SetCategory(leaf, false);
+        SelectRows({});
+        m_list->Execute(cmd::kItemPaste);
+        QVERIFY(level->HasChild("leaf"));
+        QVERIFY(m_messages.shown.empty());
+
+        // Listing a category at the limit: neither goes below it, shown or selected.
+        m_list->ShowCategory(level);
+        const QStringList rows = Labels();
+        const auto events = m_tree.events;
+        const std::size_t children = m_doc->Root()->Children().size();
+        m_list->ShowCategory(last);
+        m_list->Execute(cmd::kCataNew);
+        QCOMPARE(m_list->EditMode(), int(CCataListView::kEditIdle));
+        QCOMPARE(m_list->topLevelItemCount(), 0);
+        AppClipboard().SetCategory(other, false);
+        SelectRows({});
+        m_list->Execute(cmd::kItemPaste);
+        m_list->ShowCategory(level);
+        SelectRows({int(Labels().indexOf("last"))});
+        m_list->Execute(cmd::kItemPaste);
+        QCOMPARE(m_messages.shown, std::vector<int>(3, msg::kGenericFailure));
+        QVERIFY(last->Children().empty());
+        QCOMPARE(Labels(), rows);
+        QCOMPARE(m_tree.events, events);
+        QCOMPARE(m_doc->Root()->Children().size(), children);
     }
 
 private:
