@@ -11,7 +11,6 @@
 
 #include "model/CAppOption.h"
 
-
 namespace tessely {
 
 class SettingsStore;

@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "model/CTesselyDoc.h"
-#include "views/AppState.h"
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
 #include "views/CommandMenu.h"
@@ -31,6 +30,7 @@
 #include "views/TreeItemKinds.h"
 #include "views/TreeObjects.h"
 #include "views/UiText.h"
+#include "views/ViewContext.h"
 
 namespace tessely {
 
@@ -346,7 +346,7 @@ void CCataListView::RunCommand(int commandId) {
     if (IsWriteProtected() && !ListCommandState::RunsWhileWriteProtected(commandId)) {
         // A cut that cannot move anything leaves nothing waiting to be pasted.
         if (commandId == cmd::kItemCut) {
-            AppClipboard().Clear();
+            m_window.Context().Clipboard().Clear();
         } else {
             m_doc.Messages().ShowMessage(msg::kWriteProtected);
         }
@@ -449,12 +449,13 @@ void CCataListView::CopySelection(bool cut) {
     if (m_mode == kGroupRecent || m_mode == kGroupImport) return;
     std::vector<CNoteItem*> objects;
     const bool oneRow = CollectSelection(objects) && Selected().One();
-    ListObjectOps::Copy(AppClipboard(), objects, oneRow, cut);
+    ListObjectOps::Copy(m_window.Context().Clipboard(), objects, oneRow, cut);
 }
 
 void CCataListView::Paste() {
+    NoteClipboard& clipboard = m_window.Context().Clipboard();
     const Selection selection = Selected();
-    if (selection.rows.size() > 1 || AppClipboard().ContentKind() == NoteClipboard::kEmpty) return;
+    if (selection.rows.size() > 1 || clipboard.ContentKind() == NoteClipboard::kEmpty) return;
     CNoteCata* target = nullptr;
     bool addRows = false;
     if (selection.One()) {
@@ -476,7 +477,7 @@ void CCataListView::Paste() {
         m_tree.InsertCategoryItem(&category);
         if (addRows && !FindRow(&category)) AppendObjectRow(&category);
     };
-    AppClipboard().Paste(*target, m_doc, m_window.Queue(), hooks);
+    clipboard.Paste(*target, m_doc, m_window.Queue(), hooks);
     // A cut moved within the notebook may have taken listed objects elsewhere.
     DropStrayRows();
 }
@@ -509,7 +510,7 @@ ListCommandState CCataListView::CommandState() const {
     facts.singleImage = s.image;
     facts.firstIsObject = s.FirstIsObject();
     facts.singleNote = s.note;
-    facts.clipboardFilled = AppClipboard().ContentKind() != NoteClipboard::kEmpty;
+    facts.clipboardFilled = m_window.Context().Clipboard().ContentKind() != NoteClipboard::kEmpty;
     return ListCommandState(facts);
 }
 
@@ -736,7 +737,7 @@ void CCataListView::startDrag(Qt::DropActions) {
     std::vector<CNoteItem*> objects;
     CollectSelection(objects);
     if (objects.empty()) return;
-    DragSet& drag = AppDragSet();
+    DragSet& drag = m_window.Context().Drag();
     drag.Reset();
     drag.dragging = true;
     drag.sourceParent = m_category;
@@ -746,14 +747,14 @@ void CCataListView::startDrag(Qt::DropActions) {
     m_window.SetStatusText(UiText(kStatusDragging));
 
     auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kDragMimeType), QByteArray("1"));
+    mime->setData(QString::fromLatin1(DragSet::kMimeType), QByteArray("1"));
     auto* qdrag = new QDrag(this);
     qdrag->setMimeData(mime);
     qdrag->setPixmap(TreeImage(ListRow::Image(currentItem())).pixmap(16, 16));
     QPointer<CCataListView> self(this);
     NotebookWindowOps& window = m_window;
     qdrag->exec(Qt::MoveAction);
-    AppDragSet().Reset();
+    drag.Reset();
     // A drop on the tree may have replaced the right pane, and this list with it.
     window.SetStatusText(QString());
     if (!self) return;
@@ -762,8 +763,8 @@ void CCataListView::startDrag(Qt::DropActions) {
 }
 
 bool CCataListView::DropAllowedOn(const QTreeWidgetItem* row, const QMimeData* mime) const {
-    if (!mime || !mime->hasFormat(QString::fromLatin1(kDragMimeType))) return false;
-    const DragSet& drag = AppDragSet();
+    if (!mime || !mime->hasFormat(QString::fromLatin1(DragSet::kMimeType))) return false;
+    const DragSet& drag = m_window.Context().Drag();
     if (!drag.dragging || drag.objects.empty()) return false;
     // Objects of another notebook are never moved by a drop here.
     for (const CNoteItem* object : drag.objects) {
@@ -782,7 +783,8 @@ void CCataListView::SetDropHighlight(QTreeWidgetItem* row) {
 
 void CCataListView::dragEnterEvent(QDragEnterEvent* event) {
     const QMimeData* mime = event->mimeData();
-    if (mime && mime->hasFormat(QString::fromLatin1(kDragMimeType)) && AppDragSet().dragging) {
+    if (mime && mime->hasFormat(QString::fromLatin1(DragSet::kMimeType)) &&
+        m_window.Context().Drag().dragging) {
         event->acceptProposedAction();
     } else {
         event->ignore();

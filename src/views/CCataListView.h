@@ -37,8 +37,6 @@ public:
         kSortStateDescending = ListOrder::kStateDescending
     };
     enum LabelEditMode { kEditNewNote = 0, kEditNewCategory = 1, kEditRename = 2, kEditIdle = 4 };
-    // The drag payload's type; what is dragged travels in AppDragSet().
-    static constexpr const char* kDragMimeType = "application/x-tessely-objects";
 
     // Registers itself with doc's deletion listeners, so that no row ever outlives its
     // object. The window registers it as the document's list view.

@@ -6,7 +6,6 @@
 
 #include "content/ImportQueue.h"
 #include "model/CTesselyDoc.h"
-#include "views/AppState.h"
 #include "views/CommandIds.h"
 #include "views/CommandMenu.h"
 #include "views/NoteClipboard.h"
@@ -15,6 +14,7 @@
 #include "views/TreeItemKinds.h"
 #include "views/TreeObjects.h"
 #include "views/UiText.h"
+#include "views/ViewContext.h"
 
 namespace tessely {
 
@@ -121,7 +121,8 @@ TreeCommandState CNoteCataView::CommandStateOf(const QTreeWidgetItem* item) cons
         const CNote* note = AsNote(ObjectOf(item));
         what.hasSource = note && note->m_storage == CNote::kStored && !note->m_source.empty();
     }
-    return TreeCommandState(what, AppClipboard().ContentKind() != NoteClipboard::kEmpty,
+    return TreeCommandState(what,
+                            m_window.Context().Clipboard().ContentKind() != NoteClipboard::kEmpty,
                             WriteProtected());
 }
 
@@ -185,9 +186,9 @@ bool CNoteCataView::RunCommand(int id, QTreeWidgetItem* item) {
         case kItemCopy:
         case kItemCut:
             if (note) {
-                AppClipboard().SetNote(note, id == kItemCut);
+                m_window.Context().Clipboard().SetNote(note, id == kItemCut);
             } else if (category && category != m_doc.Root()) {
-                AppClipboard().SetCategory(category, id == kItemCut);
+                m_window.Context().Clipboard().SetCategory(category, id == kItemCut);
             }
             return true;
         case kItemPaste: return category && PasteInto(item, *category);
@@ -286,7 +287,7 @@ void CNoteCataView::EmptyCategoryOf(QTreeWidgetItem* item) {
 }
 
 bool CNoteCataView::PasteInto(QTreeWidgetItem* item, CNoteCata& category) {
-    NoteClipboard& clipboard = AppClipboard();
+    NoteClipboard& clipboard = m_window.Context().Clipboard();
     if (clipboard.ContentKind() == NoteClipboard::kEmpty) return false;
     const std::vector<CNoteItem*> held(clipboard.Categories().begin(),
                                        clipboard.Categories().end());
@@ -524,7 +525,7 @@ void CNoteCataView::AfterMove(const std::vector<QTreeWidgetItem*>& touched,
 }
 
 bool CNoteCataView::DropObjects(CNoteCata& destination, CNoteItem* anchor) {
-    std::vector<CNoteItem*> objects = AppDragSet().objects;
+    std::vector<CNoteItem*> objects = m_window.Context().Drag().objects;
     if (MoveChecks::TooDeep(objects, destination)) {
         m_doc.Messages().ShowMessage(msg::kGenericFailure);
         return false;
@@ -552,7 +553,7 @@ bool CNoteCataView::DropObjects(CNoteCata& destination, CNoteItem* anchor) {
 }
 
 bool CNoteCataView::DropOn(QTreeWidgetItem* target, bool into) {
-    const DragSet& drag = AppDragSet();
+    const DragSet& drag = m_window.Context().Drag();
     if (!target || drag.objects.empty()) return false;
     try {
         if (RefuseWhenProtected()) return false;

@@ -33,7 +33,7 @@ public:
     // What the editor does when it closes (cancelled: the item's current label stands).
     EditResult FinishLabelEdit(QTreeWidgetItem* item, const QString& text, bool cancelled) override;
 
-    // Drops the objects of the current drag (AppDragSet()) on target: into a category
+    // Drops the objects of the current drag (the context's DragSet) on target: into a category
     // or the root, or after target under its parent. True when anything moved.
     bool DropOn(QTreeWidgetItem* target, bool into) override;
 

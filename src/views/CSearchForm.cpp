@@ -21,13 +21,13 @@
 #include "model/CNoteCata.h"
 #include "model/CTesselyDoc.h"
 #include "model/KeywordMatch.h"
-#include "views/AppState.h"
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
 #include "views/CommandMenu.h"
 #include "views/NoteClipboard.h"
 #include "views/NotebookWindowOps.h"
 #include "views/UiText.h"
+#include "views/ViewContext.h"
 
 namespace tessely {
 
@@ -405,7 +405,7 @@ void CSearchForm::DeleteSelected() {
 void CSearchForm::CopySelected(bool cut) {
     std::vector<CNote*> notes = SelectedNotes();
     if (notes.empty()) return;
-    NoteClipboard& clipboard = AppClipboard();
+    NoteClipboard& clipboard = m_window.Context().Clipboard();
     clipboard.Clear();
     if (cut && IsWriteProtected()) return;
     if (notes.size() == 1) {

@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "model/CTesselyDoc.h"
-#include "views/AppState.h"
 #include "views/CommandIds.h"
 #include "views/CommandMenu.h"
 #include "views/NoteClipboard.h"
@@ -21,6 +20,7 @@
 #include "views/TreeItemKinds.h"
 #include "views/TreeObjects.h"
 #include "views/UiText.h"
+#include "views/ViewContext.h"
 
 namespace tessely {
 
@@ -46,9 +46,9 @@ QTreeWidgetItem* ChildWithObject(QTreeWidgetItem* parent, const CNoteItem* objec
     return nullptr;
 }
 
-// Whether a drag event carries objects dragged from a category tree.
-bool CarriesTreeObjects(const QDropEvent* event) {
-    return event->mimeData()->hasFormat(CataTreeWidget::kDragMimeType) && AppDragSet().dragging;
+// Whether a drag event carries notebook objects of the drag running in this application.
+bool CarriesObjects(const QDropEvent* event, const DragSet& drag) {
+    return event->mimeData()->hasFormat(DragSet::kMimeType) && drag.dragging;
 }
 
 }  // namespace
@@ -82,8 +82,9 @@ CataTreeWidget::CataTreeWidget(CTesselyDoc& doc, NotebookWindowOps& window, QWid
 
     m_doc.SetTreeView(this);
     // Registered once, whoever else registered the clipboard with this notebook.
-    m_doc.RemoveDeletionListener(&AppClipboard());
-    m_doc.AddDeletionListener(&AppClipboard());
+    NoteClipboard& clipboard = m_window.Context().Clipboard();
+    m_doc.RemoveDeletionListener(&clipboard);
+    m_doc.AddDeletionListener(&clipboard);
     RebuildTree();
 }
 
@@ -94,9 +95,10 @@ CataTreeWidget::~CataTreeWidget() {
     m_doc.SetTreeView(nullptr);
     // Without this tree no one tells the clipboard of this notebook's deletions any more,
     // so it must not keep pointers into it.
-    m_doc.RemoveDeletionListener(&AppClipboard());
-    AppClipboard().ForgetDocument(&m_doc);
-    DragSet& drag = AppDragSet();
+    NoteClipboard& clipboard = m_window.Context().Clipboard();
+    m_doc.RemoveDeletionListener(&clipboard);
+    clipboard.ForgetDocument(&m_doc);
+    DragSet& drag = m_window.Context().Drag();
     if (std::any_of(drag.objects.begin(), drag.objects.end(),
                     [this](const CNoteItem* o) { return o && o->Document() == &m_doc; })) {
         drag.Reset();
@@ -483,7 +485,7 @@ void CataTreeWidget::startDrag(Qt::DropActions) {
     const int image = StoredImageOf(item);
     // Neither the root, groups, notes under a group nor anything of a protected notebook.
     if (!object || image == kImgRoot || !InHierarchy(item) || WriteProtected()) return;
-    DragSet& drag = AppDragSet();
+    DragSet& drag = m_window.Context().Drag();
     drag.Reset();
     drag.dragging = true;
     drag.sourceParent = object->Parent();
@@ -491,7 +493,7 @@ void CataTreeWidget::startDrag(Qt::DropActions) {
     m_window.SetStatusText(UiText(kStatusDragging));
 
     auto* mime = new QMimeData;
-    mime->setData(kDragMimeType,
+    mime->setData(DragSet::kMimeType,
                   QByteArray::number(static_cast<qulonglong>(reinterpret_cast<quintptr>(&m_doc))));
     auto* qdrag = new QDrag(this);
     qdrag->setMimeData(mime);
@@ -500,7 +502,7 @@ void CataTreeWidget::startDrag(Qt::DropActions) {
 
     m_window.SetStatusText(QString());
     ClearDropMarker();
-    AppDragSet().Reset();
+    drag.Reset();
 }
 
 void CataTreeWidget::UpdateDropMarker(const QPoint& pos) {
@@ -519,7 +521,7 @@ void CataTreeWidget::ClearDropMarker() {
 }
 
 void CataTreeWidget::dragEnterEvent(QDragEnterEvent* event) {
-    if (CarriesTreeObjects(event)) {
+    if (CarriesObjects(event, m_window.Context().Drag())) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -529,7 +531,7 @@ void CataTreeWidget::dragEnterEvent(QDragEnterEvent* event) {
 void CataTreeWidget::dragMoveEvent(QDragMoveEvent* event) {
     // The base class scrolls near the edges; whether to accept is decided here.
     QTreeWidget::dragMoveEvent(event);
-    if (!CarriesTreeObjects(event)) {
+    if (!CarriesObjects(event, m_window.Context().Drag())) {
         event->ignore();
         return;
     }
@@ -549,7 +551,7 @@ void CataTreeWidget::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void CataTreeWidget::dropEvent(QDropEvent* event) {
     // Never the base class: it would move the items by itself.
-    if (!CarriesTreeObjects(event)) {
+    if (!CarriesObjects(event, m_window.Context().Drag())) {
         event->ignore();
         return;
     }

@@ -50,7 +50,6 @@ public:
     static constexpr int kGroupRole = CataTreeItem::kGroupRole;
     // The notebook reader refuses categories nested deeper than this.
     static constexpr int kMaxCategoryDepth = MoveChecks::kMaxCategoryDepth;
-    static constexpr const char* kDragMimeType = "application/x-tessely-objects";
 
     CataTreeWidget(CTesselyDoc& doc, NotebookWindowOps& window, QWidget* parent);
     ~CataTreeWidget() override;
@@ -104,7 +103,7 @@ public:
     virtual EditResult FinishLabelEdit(QTreeWidgetItem* item, const QString& text,
                                        bool cancelled) = 0;
 
-    // Drops the objects of the current drag (AppDragSet()) on target: into a category
+    // Drops the objects of the current drag (the context's DragSet) on target: into a category
     // or the root, or after target under its parent. True when anything moved.
     virtual bool DropOn(QTreeWidgetItem* target, bool into) = 0;
 

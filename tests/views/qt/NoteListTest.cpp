@@ -8,7 +8,6 @@
 #include "model/CTesselyDoc.h"
 #include "platform/LanguageResources.h"
 #include "support/Fakes.h"
-#include "views/AppState.h"
 #include "views/CCataListView.h"
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
@@ -50,9 +49,10 @@ public:
     void SelectGroup(int code) override { events.push_back("group " + std::to_string(code)); }
     bool DropDraggedInto(CNoteCata* category) override {
         events.push_back("drop into " + category->Name());
-        return MoveObjects(AppDragSet().objects, *category, nullptr) > 0;
+        return MoveObjects(drag->objects, *category, nullptr) > 0;
     }
     std::vector<std::string> events;
+    DragSet* drag = nullptr;  // the window's
 };
 
 CNote* AddNote(CNoteCata& category, const std::string& title, int position,
@@ -79,18 +79,19 @@ private slots:
     void init() {
         m_doc = std::make_unique<CTesselyDoc>();
         m_doc->SetMessageSink(&m_messages);
-        m_doc->AddDeletionListener(&AppClipboard());
         m_messages = test::RecordingMessages();
-        m_tree = FakeTree();
         m_window = test::FakeWindow();
+        m_doc->AddDeletionListener(&m_window.Context().Clipboard());
+        m_tree = FakeTree();
+        m_tree.drag = &m_window.Context().Drag();
         m_list = std::make_unique<CCataListView>(*m_doc, m_window, m_tree);
         m_doc->SetListView(m_list.get());
     }
 
     void cleanup() {
         m_list.reset();
-        AppClipboard().Clear();
-        AppDragSet().Reset();
+        m_window.Context().Clipboard().Clear();
+        m_window.Context().Drag().Reset();
         m_doc.reset();
     }
 
@@ -232,16 +233,16 @@ private slots:
         SelectRows({0});
         QVERIFY(m_list->IsCommandEnabled(cmd::kItemCopy));
         QVERIFY(m_list->Execute(cmd::kItemCopy));
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kOneCategory);
-        QVERIFY(!AppClipboard().IsCut());
+        QCOMPARE(m_window.Context().Clipboard().ContentKind(), NoteClipboard::kOneCategory);
+        QVERIFY(!m_window.Context().Clipboard().IsCut());
 
         SelectRows({0, 1});
         QCOMPARE(m_window.status, UiFormat(33249, 2));
         m_list->Execute(cmd::kItemCut);
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kLists);
-        QVERIFY(AppClipboard().IsCut());
-        QCOMPARE(AppClipboard().Categories(), std::vector<CNoteCata*>{category});
-        QCOMPARE(AppClipboard().Notes(), std::vector<CNote*>{note});
+        QCOMPARE(m_window.Context().Clipboard().ContentKind(), NoteClipboard::kLists);
+        QVERIFY(m_window.Context().Clipboard().IsCut());
+        QCOMPARE(m_window.Context().Clipboard().Categories(), std::vector<CNoteCata*>{category});
+        QCOMPARE(m_window.Context().Clipboard().Notes(), std::vector<CNote*>{note});
 
         // A new listing leaves the status text to whoever chose it.
         m_window.status = "set by the tree";
@@ -375,7 +376,7 @@ private slots:
         AddCategory(*root, "Cat", 0);
         CNote* note = AddNote(*root, "Note", 1, CNote::kFailed);
         m_list->ShowCategory(root);
-        AppClipboard().SetNote(note, false);
+        m_window.Context().Clipboard().SetNote(note, false);
         m_doc->Protection().m_mode = CDocProtected::kWriteProtected;
         SelectRows(selectedRow < 0 ? QList<int>{} : QList<int>{selectedRow});
 
@@ -397,10 +398,10 @@ private slots:
         m_doc->Protection().m_mode = CDocProtected::kWriteProtected;
         SelectRows({0});
         m_list->Execute(cmd::kItemCopy);
-        QCOMPARE(AppClipboard().Notes(), std::vector<CNote*>{note});
+        QCOMPARE(m_window.Context().Clipboard().Notes(), std::vector<CNote*>{note});
         QVERIFY(!m_list->IsCommandEnabled(cmd::kItemCut));
         m_list->Execute(cmd::kItemCut);
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kEmpty);
+        QCOMPARE(m_window.Context().Clipboard().ContentKind(), NoteClipboard::kEmpty);
         // Edit only shows the note.
         m_list->Execute(cmd::kNoteEdit);
         QCOMPARE(m_window.lastMode, int(NotebookWindowOps::kModeBrowse));
@@ -489,13 +490,13 @@ private slots:
         m_list->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
 
-        DragSet& drag = AppDragSet();
+        DragSet& drag = m_window.Context().Drag();
         drag.dragging = true;
         drag.sourceParent = root;
         drag.objects = {note};
         drag.startedInList = true;
         QMimeData mime;
-        mime.setData(CCataListView::kDragMimeType, QByteArray("1"));
+        mime.setData(DragSet::kMimeType, QByteArray("1"));
         const QPoint at = m_list->visualItemRect(m_list->topLevelItem(0)).center();
         // Objects of another notebook are not taken.
         CTesselyDoc other;
