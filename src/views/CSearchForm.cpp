@@ -26,6 +26,7 @@
 #include "views/CommandMenu.h"
 #include "views/NoteClipboard.h"
 #include "views/NotebookWindowOps.h"
+#include "views/OpenWithDesktop.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
 
@@ -373,9 +374,7 @@ bool CSearchForm::Execute(int commandId) {
             case cmd::kNoteOpenExternal:
                 if (CNote* note = single()) {
                     SelectIfInTreeSelection(note);
-                    m_window.OpenExternal(note);
-                    // The program that has the note's file open keeps it; the window lets go.
-                    m_window.ShowNote(nullptr, false, NotebookWindowOps::kModeConfigured, false);
+                    OpenWithDesktop(m_window, note);
                 }
                 return true;
             default: return false;

@@ -11,8 +11,7 @@ bool NewObjectFiling::NameFree(const CNoteCata& parent, const std::string& name,
 }
 
 NewObjectFiling::Result NewObjectFiling::FileNew(CNoteCata* parent, const std::string& name,
-                                                 bool category, bool cancelled,
-                                                 CTesselyDoc& doc) {
+                                                 bool category, bool cancelled, CTesselyDoc& doc) {
     if (!parent) return {};
     if (!NameFree(*parent, name, category)) {
         if (cancelled) return {};

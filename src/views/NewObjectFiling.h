@@ -31,8 +31,8 @@ public:
     // filed asks again, and a taken note title says so first; when the edit was cancelled
     // the new item goes instead, so that Escape never traps the user in the edit. Without
     // a parent the item goes too.
-    static Result FileNew(CNoteCata* parent, const std::string& name, bool category,
-                          bool cancelled, CTesselyDoc& doc);
+    static Result FileNew(CNoteCata* parent, const std::string& name, bool category, bool cancelled,
+                          CTesselyDoc& doc);
 
     enum class Renamed { Renamed, Unchanged, Refused };
     // Renames a note or category; a cancelled edit, an empty name and a name in use are

@@ -112,10 +112,9 @@ TreeCommandState TreeCommands::StateOf(const QTreeWidgetItem* item) const {
         const CNote* note = AsNote(CNoteCataView::ObjectOf(item));
         what.hasSource = note && note->m_storage == CNote::kStored && !note->m_source.empty();
     }
-    return TreeCommandState(what,
-                            m_tree.Window().Context().Clipboard().ContentKind() !=
-                                NoteClipboard::kEmpty,
-                            m_tree.WriteProtected());
+    return TreeCommandState(
+        what, m_tree.Window().Context().Clipboard().ContentKind() != NoteClipboard::kEmpty,
+        m_tree.WriteProtected());
 }
 
 bool TreeCommands::IsEnabled(int id) const { return StateOf(m_tree.CommandItem()).IsEnabled(id); }
