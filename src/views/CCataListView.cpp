@@ -1,7 +1,6 @@
 #include "views/CCataListView.h"
 
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,24 +13,20 @@
 #include <memory>
 
 #include "model/CTesselyDoc.h"
-#include "views/AppState.h"
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
 #include "views/CommandMenu.h"
-#include "views/ListCommandState.h"
 #include "views/ListGroups.h"
-#include "views/ListImportCommands.h"
-#include "views/ListObjectOps.h"
 #include "views/ListOrder.h"
 #include "views/ListRow.h"
 #include "views/MoveChecks.h"
-#include "views/NoteClipboard.h"
 #include "views/NotebookWindowOps.h"
-#include "views/ObjectMoves.h"
+#include "views/ObjectDrag.h"
 #include "views/TreeImages.h"
 #include "views/TreeItemKinds.h"
 #include "views/TreeObjects.h"
 #include "views/UiText.h"
+#include "views/ViewContext.h"
 
 namespace tessely {
 
@@ -42,19 +37,7 @@ constexpr int kTxtNewCategory = 33050;
 constexpr int kTxtNewNote = 33051;
 constexpr int kTxtNameHeader = 33116;
 constexpr int kTxtStateHeader = 33117;
-constexpr int kAskDeleteAllInGroup = 33103;
 constexpr int kStatusSelected = 33249;
-constexpr int kStatusDragging = 33251;
-constexpr int kAskDeleteSelection = 33259;
-
-// The notes of rows, in row order.
-std::vector<CNote*> NotesOf(const QList<QTreeWidgetItem*>& rows) {
-    std::vector<CNote*> notes;
-    for (QTreeWidgetItem* row : rows) {
-        if (CNote* note = AsNote(ListRow::Object(row))) notes.push_back(note);
-    }
-    return notes;
-}
 
 // Whether item lies somewhere below category.
 bool LiesIn(const CNoteItem* item, const CNoteCata* category) {
@@ -66,17 +49,9 @@ bool LiesIn(const CNoteItem* item, const CNoteCata* category) {
 
 }  // namespace
 
-struct CCataListView::Selection {
-    QList<QTreeWidgetItem*> rows;  // in row order
-    // The image of the single selected row, -1 for none or several.
-    int image = -1;
-    // The single selected row's note, if it shows one.
-    CNote* note = nullptr;
-
-    bool Any() const { return !rows.isEmpty(); }
-    bool One() const { return rows.size() == 1; }
-    bool FirstIsObject() const { return Any() && ListRow::Object(rows.front()) != nullptr; }
-};
+bool CCataListView::Selection::FirstIsObject() const {
+    return Any() && ListRow::Object(rows.front()) != nullptr;
+}
 
 CCataListView::CCataListView(CTesselyDoc& doc, NotebookWindowOps& window, CategoryTreeOps& tree,
                              QWidget* parent)
@@ -134,17 +109,13 @@ QTreeWidgetItem* CCataListView::FindRow(const CNoteItem* object) const {
 
 void CCataListView::DeleteRow(QTreeWidgetItem* row) {
     if (!row) return;
-    if (row == m_editRow) {
-        m_editRow = nullptr;
-        m_editMode = kEditIdle;
-    }
+    if (row == m_edit.Item()) m_edit.Drop();
     if (row == m_dropRow) m_dropRow = nullptr;
     delete row;
 }
 
 void CCataListView::ClearRows() {
-    m_editRow = nullptr;
-    m_editMode = kEditIdle;
+    m_edit.Drop();
     m_dropRow = nullptr;
     // A new listing is no selection change of the user's: the status text set by the
     // tree for the new selection stays.
@@ -168,7 +139,9 @@ void CCataListView::DropStrayRows() {
 CNoteItem* CCataListView::RowObject(int row) const { return ListRow::Object(topLevelItem(row)); }
 int CCataListView::RowImage(int row) const { return ListRow::Image(topLevelItem(row)); }
 int CCataListView::RowGroup(int row) const { return ListRow::Group(topLevelItem(row)); }
-int CCataListView::EditedRow() const { return m_editRow ? indexOfTopLevelItem(m_editRow) : -1; }
+int CCataListView::EditedRow() const {
+    return m_edit.Item() ? indexOfTopLevelItem(m_edit.Item()) : -1;
+}
 
 // ---- Listings
 
@@ -307,7 +280,7 @@ void CCataListView::SortByColumn(int column) {
 
 void CCataListView::SortRows(int sortType) {
     // Sorting takes the rows out of the view, which would close a running edit.
-    if (m_editRow) return;
+    if (m_edit.Item()) return;
     const QList<QTreeWidgetItem*> selected = selectedItems();
     QTreeWidgetItem* current = currentItem();
     QList<QTreeWidgetItem*> rows = invisibleRootItem()->takeChildren();
@@ -330,213 +303,19 @@ void CCataListView::UpdateStatus() {
     }
 }
 
-// ---- Commands
-
-bool CCataListView::Execute(int commandId) {
-    if (!ListCommandState::Handles(commandId)) return false;
-    try {
-        RunCommand(commandId);
-    } catch (...) {
-        m_doc.Messages().ShowMessage(msg::kGenericFailure);
-    }
-    return true;
-}
-
-// Window calls come last in each branch: showing a note may replace this list.
-void CCataListView::RunCommand(int commandId) {
-    if (IsWriteProtected() && !ListCommandState::RunsWhileWriteProtected(commandId)) {
-        // A cut that cannot move anything leaves nothing waiting to be pasted.
-        if (commandId == cmd::kItemCut) {
-            AppClipboard().Clear();
-        } else {
-            m_doc.Messages().ShowMessage(msg::kWriteProtected);
-        }
-        return;
-    }
-    const Selection selection = Selected();
-    switch (commandId) {
-        case cmd::kCataNew: NewRow(true); return;
-        case cmd::kNoteNew: NewRow(false); return;
-        case cmd::kItemDelete: DeleteSelection(); return;
-        case cmd::kItemRename:
-            if (selection.One() && m_mode != kGroupRecent && m_mode != kGroupImport) {
-                QTreeWidgetItem* row = selection.rows.front();
-                if (!ListRow::Object(row) || m_editRow) return;
-                m_editMode = kEditRename;
-                StartLabelEdit(row);
-            }
-            return;
-        case cmd::kNoteImport: m_window.RequestImport(); return;
-        case cmd::kItemCopy: CopySelection(false); return;
-        case cmd::kItemCut: CopySelection(true); return;
-        case cmd::kItemPaste: Paste(); return;
-        case cmd::kNoteProperties:
-            if (selection.note) m_window.ShowNoteProperties(selection.note);
-            return;
-        case cmd::kImportLater:
-        case cmd::kImportNow:
-        case cmd::kImportCancel:
-        case cmd::kImportAllLater:
-        case cmd::kImportAllNow:
-        case cmd::kImportCancelAll:
-        case cmd::kImportDeleteAll: RunImportCommand(commandId); return;
-        case cmd::kNoteBrowse:
-        case cmd::kNoteEdit:
-        case cmd::kNoteShowSource:
-        case cmd::kNoteOpenExternal: ShowSelectedNote(commandId); return;
-        case cmd::kNoteReimport: {
-            const std::vector<CNote*> notes = NotesOf(selection.rows);
-            if (!notes.empty() && m_mode != kGroupRecent && m_mode != kGroupImport)
-                m_window.RequestReimport(notes);
-            return;
-        }
-        case cmd::kExportToFolder: {
-            if (!selection.FirstIsObject()) return;
-            std::vector<CNoteItem*> objects;
-            CollectSelection(objects);
-            m_window.ExportSelectionToFolder(objects);
-            return;
-        }
-        default: return;
-    }
-}
-
-void CCataListView::ShowSelectedNote(int commandId) {
-    const Selection selection = Selected();
-    CNote* note = selection.note;
-    if (!note) return;
-    m_tree.SelectObject(note, false);
-    NotebookWindowOps& window = m_window;
-    switch (commandId) {
-        case cmd::kNoteBrowse:
-            window.ShowNote(note, false, NotebookWindowOps::kModeBrowse, false);
-            break;
-        case cmd::kNoteEdit:
-            // A write-protected note is only shown.
-            window.ShowNote(
-                note, false,
-                IsWriteProtected() ? NotebookWindowOps::kModeBrowse : NotebookWindowOps::kModeEdit,
-                false);
-            break;
-        case cmd::kNoteShowSource:
-            window.ShowNote(note, false, NotebookWindowOps::kModeBrowse, true);
-            break;
-        case cmd::kNoteOpenExternal:
-            window.OpenExternal(note);
-            window.ShowNote(nullptr, false, NotebookWindowOps::kModeConfigured, false);
-            break;
-        default: break;
-    }
-}
-
-void CCataListView::DeleteSelection() {
-    std::vector<CNoteItem*> objects;
-    CollectSelection(objects);
-    if (objects.empty()) return;
-    if (m_doc.Messages().ShowMessage(kAskDeleteSelection, MessageButtons::YesNo) !=
-        MessageAnswer::Yes)
-        return;
-    for (CNoteItem* object : objects) {
-        // An object whose row went with an earlier deletion is gone already.
-        if (!FindRow(object)) continue;
-        CNoteCata* category = AsCategory(object);
-        const bool deleted = category ? m_tree.DeleteCategory(category, false)
-                                      : m_tree.DeleteNote(static_cast<CNote*>(object), false);
-        if (deleted) RemoveRow(object);
-    }
-}
-
-void CCataListView::CopySelection(bool cut) {
-    if (m_mode == kGroupRecent || m_mode == kGroupImport) return;
-    std::vector<CNoteItem*> objects;
-    const bool oneRow = CollectSelection(objects) && Selected().One();
-    ListObjectOps::Copy(AppClipboard(), objects, oneRow, cut);
-}
-
-void CCataListView::Paste() {
-    const Selection selection = Selected();
-    if (selection.rows.size() > 1 || AppClipboard().ContentKind() == NoteClipboard::kEmpty) return;
-    CNoteCata* target = nullptr;
-    bool addRows = false;
-    if (selection.One()) {
-        // Into the selected category row; the shown rows stay as they are.
-        CNoteItem* object = ListRow::Object(selection.rows.front());
-        target = AsCategory(object);
-        if (!target) return;
-    } else {
-        target = m_category;
-        addRows = true;
-    }
-    if (!target) return;
-    TreeInsertHooks hooks;
-    hooks.insertNote = [this, addRows](CNote& note) {
-        m_tree.InsertNoteItem(&note);
-        if (addRows && !FindRow(&note)) AppendObjectRow(&note);
-    };
-    hooks.insertCategory = [this, addRows](CNoteCata& category) {
-        m_tree.InsertCategoryItem(&category);
-        if (addRows && !FindRow(&category)) AppendObjectRow(&category);
-    };
-    AppClipboard().Paste(*target, m_doc, m_window.Queue(), hooks);
-    // A cut moved within the notebook may have taken listed objects elsewhere.
-    DropStrayRows();
-}
-
-void CCataListView::RunImportCommand(int commandId) {
-    const Selection selection = Selected();
-    if (!selection.Any()) return;
-    ImportQueue* queue = m_window.Queue();
-    if (m_mode == kGroupImport) {
-        std::vector<int> groups;
-        for (QTreeWidgetItem* row : selection.rows) groups.push_back(ListRow::Group(row));
-        if (commandId == cmd::kImportDeleteAll &&
-            m_doc.Messages().ShowMessage(kAskDeleteAllInGroup, MessageButtons::YesNo, {""}) !=
-                MessageAnswer::Yes) {
-            return;
-        }
-        ListImportCommands::OnGroups(commandId, groups, queue, m_tree);
-    } else if (queue) {
-        ListImportCommands::OnNotes(commandId, NotesOf(selection.rows), *queue);
-    }
-}
-
-ListCommandState CCataListView::CommandState() const {
-    const Selection s = Selected();
-    ListCommandState::Facts facts;
-    facts.writeProtected = IsWriteProtected();
-    facts.categoryShown = m_category != nullptr;
-    facts.listMode = m_mode;
-    facts.selectedRows = static_cast<int>(s.rows.size());
-    facts.singleImage = s.image;
-    facts.firstIsObject = s.FirstIsObject();
-    facts.singleNote = s.note;
-    facts.clipboardFilled = AppClipboard().ContentKind() != NoteClipboard::kEmpty;
-    return ListCommandState(facts);
-}
-
-bool CCataListView::IsCommandEnabled(int commandId) const {
-    return CommandState().IsCommandEnabled(commandId);
-}
-
-QMenu* CCataListView::CreateContextMenu(QWidget* parent) {
-    const ListCommandState state = CommandState();
-    return MakeCommandMenu(parent, ListCommandState::MenuCommands(),
-                           [&state](int id) { return state.IsMenuEntryEnabled(id); });
-}
-
 // ---- In-place editing
 
 void CCataListView::NewRow(bool category) {
-    if (m_mode != 0 || !m_category || m_editRow) return;
+    if (m_mode != 0 || !m_category || m_edit.Item()) return;
     // As in the tree: a category deeper than the reader takes would make the file unreadable.
-    if (category && MoveChecks::DepthOf(*m_category) + 1 > MoveChecks::kMaxCategoryDepth) {
+    if (category && !MoveChecks::MayHoldNewCategory(*m_category)) {
         m_doc.Messages().ShowMessage(msg::kGenericFailure);
         return;
     }
     QTreeWidgetItem* row = ListRow::Make(nullptr, category ? kImgCategory : kImgStoredNote, 0,
                                          UiText(category ? kTxtNewCategory : kTxtNewNote));
     addTopLevelItem(row);
-    m_editMode = category ? kEditNewCategory : kEditNewNote;
+    m_edit.Prepare(category ? LabelEdit::kNewCategory : LabelEdit::kNewNote, row);
     clearSelection();
     setCurrentItem(row);
     scrollToItem(row);
@@ -547,44 +326,35 @@ void CCataListView::StartLabelEdit(QTreeWidgetItem* row) {
     const int image = ListRow::Image(row);
     if (IsWriteProtected() || !(image == kImgCategory || IsNoteImage(image))) {
         if (row && !ListRow::Object(row)) DeleteRow(row);
-        m_editMode = kEditIdle;
+        m_edit.Finish();
         return;
     }
-    if (m_editMode == kEditIdle) m_editMode = kEditRename;
-    m_editRow = row;
-    m_editCommitted = false;
+    // Renames unless a new row's edit was prepared.
+    m_edit.Begin(row);
     row->setFlags(row->flags() | Qt::ItemIsEditable);
     // A hidden list has no editor; EndLabelEdit ends its edit.
     if (isVisible()) editItem(row, 0);
 }
 
 void CCataListView::ReopenLabelEdit() {
-    if (!m_editRow) return;
-    m_editCommitted = false;
-    if (isVisible()) editItem(m_editRow, 0);
+    if (m_edit.Item() && isVisible()) editItem(m_edit.Item(), 0);
 }
 
 void CCataListView::commitData(QWidget* editor) {
     // The label is set by EndLabelEdit once the name is accepted, not by the model.
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        m_editText = line->text();
-        m_editCommitted = true;
-    }
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) m_edit.Commit(line->text());
 }
 
 void CCataListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint) {
     QTreeWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    if (!m_editRow) return;
-    const bool cancelled = !m_editCommitted;
-    const QString text = cancelled ? m_editRow->text(0) : m_editText;
-    m_editCommitted = false;
-    EndLabelEdit(text, cancelled);
+    if (!m_edit.Item()) return;
+    const LabelEdit::Closed closed = m_edit.Close(false);
+    EndLabelEdit(closed.Label(), !closed.committed);
 }
 
 void CCataListView::FinishEdit(bool keepRow) {
-    QTreeWidgetItem* row = m_editRow;
-    m_editRow = nullptr;
-    m_editMode = kEditIdle;
+    QTreeWidgetItem* row = m_edit.Item();
+    m_edit.Finish();
     if (!row) return;
     if (keepRow && ListRow::Object(row)) {
         row->setFlags(row->flags() & ~Qt::ItemIsEditable);
@@ -594,90 +364,15 @@ void CCataListView::FinishEdit(bool keepRow) {
     }
 }
 
-bool CCataListView::EndLabelEdit(const QString& text, bool cancelled) {
-    if (!m_editRow) return false;
-    try {
-        if (IsWriteProtected()) {
-            m_doc.Messages().ShowMessage(msg::kWriteProtected);
-            FinishEdit(true);
-            return false;
-        }
-        const std::string name = text.toStdString();
-        switch (m_editMode) {
-            case kEditNewNote: return EndNewItem(name, cancelled, false);
-            case kEditNewCategory: return EndNewItem(name, cancelled, true);
-            case kEditRename: return EndRename(name, cancelled);
-            default: FinishEdit(true); return false;
-        }
-    } catch (...) {
-        FinishEdit(true);
-        m_doc.Messages().ShowMessage(msg::kGenericFailure);
-        return false;
-    }
-}
-
 // Keeps the edit open for another name.
 void CCataListView::RequestReopen() {
     QTimer::singleShot(0, this, &CCataListView::ReopenLabelEdit);
 }
 
-// Files the new row's note or category under the name typed for it.
-bool CCataListView::EndNewItem(const std::string& name, bool cancelled, bool category) {
-    if (!m_category) {
-        FinishEdit(false);
-        return false;
-    }
-    if (!ListObjectOps::NameFree(*m_category, name, category)) {
-        // Escape on a taken name drops the new row instead of trapping the user in
-        // the edit.
-        if (cancelled) {
-            FinishEdit(false);
-            return false;
-        }
-        // A taken category name is simply asked for again.
-        if (!category && !name.empty()) m_doc.Messages().ShowMessage(msg::kNameTaken);
-        RequestReopen();
-        return false;
-    }
-    CNoteItem* object = ListObjectOps::FileNew(*m_category, name, category, m_doc);
-    if (!object) {
-        FinishEdit(false);
-        return false;
-    }
-    QTreeWidgetItem* row = m_editRow;
-    row->setText(0, QString::fromStdString(ListObjectOps::Label(*object)));
-    if (!category) row->setText(1, ListRow::StateText(static_cast<CNote&>(*object)));
-    ListRow::SetObject(row, object);
-    FinishEdit(true);
-    try {
-        if (category) {
-            m_tree.InsertCategoryItem(static_cast<CNoteCata*>(object));
-        } else {
-            m_tree.InsertNoteItem(static_cast<CNote*>(object));
-        }
-    } catch (...) {
-        m_doc.DeleteItem(object);
-        throw;
-    }
-    m_doc.SetModifiedFlag(true);
-    return true;
-}
-
-bool CCataListView::EndRename(const std::string& text, bool cancelled) {
-    QTreeWidgetItem* row = m_editRow;
-    CNoteItem* object = ListRow::Object(row);
-    FinishEdit(true);
-    if (cancelled || text.empty() || !object || !ListObjectOps::Rename(*object, text)) return false;
-    row->setText(0, QString::fromStdString(ListObjectOps::Label(*object)));
-    m_tree.RelabelItems(object);
-    m_doc.SetModifiedFlag(true);
-    return true;
-}
-
 // ---- Input
 
 void CCataListView::ActivateRow(QTreeWidgetItem* row) {
-    if (!row || row == m_editRow) return;
+    if (!row || row == m_edit.Item()) return;
     // The tree's selection decides what the window shows, and may replace this list:
     // nothing of it is touched afterwards.
     if (CNoteItem* object = ListRow::Object(row)) {
@@ -738,39 +433,23 @@ void CCataListView::showEvent(QShowEvent* event) {
 // ---- Drag and drop
 
 void CCataListView::startDrag(Qt::DropActions) {
-    if (m_mode != 0 || !m_category || IsWriteProtected() || m_editRow) return;
+    if (m_mode != 0 || !m_category || IsWriteProtected() || m_edit.Item()) return;
     std::vector<CNoteItem*> objects;
     CollectSelection(objects);
     if (objects.empty()) return;
-    DragSet& drag = AppDragSet();
-    drag.Reset();
-    drag.dragging = true;
-    drag.sourceParent = m_category;
-    drag.objects = objects;
-    drag.startedInList = true;
     m_dragging = true;
-    m_window.SetStatusText(UiText(kStatusDragging));
-
-    auto* mime = new QMimeData;
-    mime->setData(QString::fromLatin1(kDragMimeType), QByteArray("1"));
-    auto* qdrag = new QDrag(this);
-    qdrag->setMimeData(mime);
-    qdrag->setPixmap(TreeImage(ListRow::Image(currentItem())).pixmap(16, 16));
     QPointer<CCataListView> self(this);
-    NotebookWindowOps& window = m_window;
-    qdrag->exec(Qt::MoveAction);
-    AppDragSet().Reset();
+    ObjectDrag::Run(this, m_window.Context().Drag(), m_window, m_category, std::move(objects), true,
+                    TreeImage(ListRow::Image(currentItem())));
     // A drop on the tree may have replaced the right pane, and this list with it.
-    window.SetStatusText(QString());
     if (!self) return;
     m_dragging = false;
     SetDropHighlight(nullptr);
 }
 
 bool CCataListView::DropAllowedOn(const QTreeWidgetItem* row, const QMimeData* mime) const {
-    if (!mime || !mime->hasFormat(QString::fromLatin1(kDragMimeType))) return false;
-    const DragSet& drag = AppDragSet();
-    if (!drag.dragging || drag.objects.empty()) return false;
+    const DragSet& drag = m_window.Context().Drag();
+    if (!ObjectDrag::Carries(mime, drag) || drag.objects.empty()) return false;
     // Objects of another notebook are never moved by a drop here.
     for (const CNoteItem* object : drag.objects) {
         if (!object || object->Document() != &m_doc) return false;
@@ -787,8 +466,7 @@ void CCataListView::SetDropHighlight(QTreeWidgetItem* row) {
 }
 
 void CCataListView::dragEnterEvent(QDragEnterEvent* event) {
-    const QMimeData* mime = event->mimeData();
-    if (mime && mime->hasFormat(QString::fromLatin1(kDragMimeType)) && AppDragSet().dragging) {
+    if (ObjectDrag::Carries(event->mimeData(), m_window.Context().Drag())) {
         event->acceptProposedAction();
     } else {
         event->ignore();

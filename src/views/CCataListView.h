@@ -1,8 +1,9 @@
 #pragma once
 // The note list: the right-hand pane of a notebook window while a category or a group
 // is selected in the tree. It lists the sub-categories and notes of one category, the
-// notes of a date or import-state group, or the rows of the recent and import groups,
-// and offers the tree's object operations on a multiple selection.
+// notes of a date or import-state group, or the rows of the recent and import groups.
+// What its commands and label edits do to the notebook is done by the parts it holds:
+// ListCommands and ListLabelEdits.
 
 #include <QTreeWidget>
 #include <ctime>
@@ -11,6 +12,9 @@
 #include <vector>
 
 #include "model/DocumentViews.h"
+#include "views/LabelEdit.h"
+#include "views/ListCommands.h"
+#include "views/ListLabelEdits.h"
 #include "views/ListOrder.h"
 
 class QMenu;
@@ -23,7 +27,6 @@ class CNoteCata;
 class CNoteItem;
 class CTesselyDoc;
 class CategoryTreeOps;
-class ListCommandState;
 class NotebookWindowOps;
 
 class CCataListView : public QTreeWidget, public ListViewLink, public DeletionListener {
@@ -36,9 +39,12 @@ public:
         kSortStateAscending = ListOrder::kStateAscending,
         kSortStateDescending = ListOrder::kStateDescending
     };
-    enum LabelEditMode { kEditNewNote = 0, kEditNewCategory = 1, kEditRename = 2, kEditIdle = 4 };
-    // The drag payload's type; what is dragged travels in AppDragSet().
-    static constexpr const char* kDragMimeType = "application/x-tessely-objects";
+    enum LabelEditMode {
+        kEditNewNote = LabelEdit::kNewNote,
+        kEditNewCategory = LabelEdit::kNewCategory,
+        kEditRename = LabelEdit::kRename,
+        kEditIdle = LabelEdit::kIdle
+    };
 
     // Registers itself with doc's deletion listeners, so that no row ever outlives its
     // object. The window registers it as the document's list view.
@@ -64,19 +70,19 @@ public:
     // 0 while a category is shown, else the group code of the shown group.
     int ListMode() const { return m_mode; }
     int SortType() const { return m_sortType; }
-    int EditMode() const { return m_editMode; }
+    int EditMode() const { return m_edit.CurrentMode(); }
 
     // As a click on a column header.
     void SortByColumn(int column);
 
     // Runs a command of the list; false when the list does not handle it.
-    bool Execute(int commandId);
+    bool Execute(int commandId) { return m_commands.Execute(commandId); }
     // Command state for menus and toolbars while the list is the active view.
-    bool IsCommandEnabled(int commandId) const;
+    bool IsCommandEnabled(int commandId) const { return m_commands.IsEnabled(commandId); }
     // The context menu, with each entry enabled as for the current selection. Entries
     // carry their command number as data; the caller runs the chosen one with Execute
     // once the menu is closed.
-    QMenu* CreateContextMenu(QWidget* parent);
+    QMenu* CreateContextMenu(QWidget* parent) { return m_commands.CreateContextMenu(parent); }
 
     // Row access by index, for the window and tests.
     CNoteItem* RowObject(int row) const;
@@ -86,12 +92,46 @@ public:
     int EditedRow() const;
     // Ends the running in-place edit as the editor would: text is what was typed;
     // cancelled stands for Escape. False when the edit is refused (it may reopen).
-    bool EndLabelEdit(const QString& text, bool cancelled);
+    bool EndLabelEdit(const QString& text, bool cancelled) {
+        return m_labelEdits.End(text, cancelled);
+    }
 
     // DeletionListener.
     void BeforeDelete(const CNoteItem* item) override;
     void BeforeEmpty(const CNoteCata* category) override;
     void BeforeClose(const CTesselyDoc* doc) override;
+
+    // --- What the list's parts use -----------------------------------------------------
+
+    struct Selection {
+        QList<QTreeWidgetItem*> rows;  // in row order
+        // The image of the single selected row, -1 for none or several.
+        int image = -1;
+        // The single selected row's note, if it shows one.
+        CNote* note = nullptr;
+
+        bool Any() const { return !rows.isEmpty(); }
+        bool One() const { return rows.size() == 1; }
+        bool FirstIsObject() const;
+    };
+    Selection Selected() const;
+    CTesselyDoc& Document() const { return m_doc; }
+    NotebookWindowOps& Window() const { return m_window; }
+    CategoryTreeOps& Tree() const { return m_tree; }
+    LabelEdit& Edit() { return m_edit; }
+    bool IsWriteProtected() const;
+    QTreeWidgetItem* FindRow(const CNoteItem* object) const;
+    QTreeWidgetItem* AppendObjectRow(CNoteItem* object);
+    // Drops rows of objects that no longer lie in the shown category.
+    void DropStrayRows();
+    // Adds a row for a new note or category and opens its label editor.
+    void NewRow(bool category);
+    // Opens the label editor on row (renaming unless a new row's edit was prepared).
+    void StartLabelEdit(QTreeWidgetItem* row);
+    // Opens the label editor again once the closing one is gone.
+    void RequestReopen();
+    // Ends the edit; a new row without an object goes unless keepRow.
+    void FinishEdit(bool keepRow);
 
 protected:
     void commitData(QWidget* editor) override;
@@ -107,38 +147,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct Selection;
-    Selection Selected() const;
-    bool IsWriteProtected() const;
-    ListCommandState CommandState() const;
-    void RunCommand(int commandId);
-
     QTreeWidgetItem* MakeObjectRow(CNoteItem* object) const;
-    QTreeWidgetItem* AppendObjectRow(CNoteItem* object);
-    QTreeWidgetItem* FindRow(const CNoteItem* object) const;
     void DeleteRow(QTreeWidgetItem* row);
     void ClearRows();
     void RemoveRowsWhere(const std::function<bool(const CNoteItem*)>& gone);
-    // Drops rows of objects that no longer lie in the shown category.
-    void DropStrayRows();
     void SortRows(int sortType);
     void UpdateStatus();
     void ActivateRow(QTreeWidgetItem* row);
-
-    void NewRow(bool category);
-    void StartLabelEdit(QTreeWidgetItem* row);
     void ReopenLabelEdit();
-    void RequestReopen();
-    // Ends the edit; a new row without an object goes unless keepRow.
-    void FinishEdit(bool keepRow);
-    bool EndNewItem(const std::string& name, bool cancelled, bool category);
-    bool EndRename(const std::string& text, bool cancelled);
-
-    void DeleteSelection();
-    void CopySelection(bool cut);
-    void Paste();
-    void RunImportCommand(int commandId);
-    void ShowSelectedNote(int commandId);
 
     bool DropAllowedOn(const QTreeWidgetItem* row, const QMimeData* mime) const;
     void SetDropHighlight(QTreeWidgetItem* row);
@@ -151,14 +167,12 @@ private:
     CNoteCata* m_category = nullptr;
     int m_mode = 0;
     int m_sortType = kSortNameAscending;
-    int m_editMode = kEditIdle;
-    QTreeWidgetItem* m_editRow = nullptr;
-    // What the editor handed over before it closed, and whether it did.
-    QString m_editText;
-    bool m_editCommitted = false;
+    LabelEdit m_edit;
     bool m_columnsSized = false;
     bool m_dragging = false;
     QTreeWidgetItem* m_dropRow = nullptr;
+    ListCommands m_commands{*this};
+    ListLabelEdits m_labelEdits{*this};
 };
 
 }  // namespace tessely

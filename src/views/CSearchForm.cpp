@@ -21,13 +21,14 @@
 #include "model/CNoteCata.h"
 #include "model/CTesselyDoc.h"
 #include "model/KeywordMatch.h"
-#include "views/AppState.h"
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
 #include "views/CommandMenu.h"
 #include "views/NoteClipboard.h"
 #include "views/NotebookWindowOps.h"
+#include "views/OpenWithDesktop.h"
 #include "views/UiText.h"
+#include "views/ViewContext.h"
 
 namespace tessely {
 
@@ -373,9 +374,7 @@ bool CSearchForm::Execute(int commandId) {
             case cmd::kNoteOpenExternal:
                 if (CNote* note = single()) {
                     SelectIfInTreeSelection(note);
-                    m_window.OpenExternal(note);
-                    // The program that has the note's file open keeps it; the window lets go.
-                    m_window.ShowNote(nullptr, false, NotebookWindowOps::kModeConfigured, false);
+                    OpenWithDesktop(m_window, note);
                 }
                 return true;
             default: return false;
@@ -405,7 +404,7 @@ void CSearchForm::DeleteSelected() {
 void CSearchForm::CopySelected(bool cut) {
     std::vector<CNote*> notes = SelectedNotes();
     if (notes.empty()) return;
-    NoteClipboard& clipboard = AppClipboard();
+    NoteClipboard& clipboard = m_window.Context().Clipboard();
     clipboard.Clear();
     if (cut && IsWriteProtected()) return;
     if (notes.size() == 1) {

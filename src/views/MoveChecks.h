@@ -18,6 +18,10 @@ public:
     static int DepthOf(const CNoteCata& category);
     // Levels of categories below category (0 without sub-categories).
     static int HeightOf(const CNoteCata& category);
+    // Whether a new category may go into category without nesting too deep.
+    static bool MayHoldNewCategory(const CNoteCata& category) {
+        return DepthOf(category) + 1 <= kMaxCategoryDepth;
+    }
     // Whether filing these objects in destination would nest categories too deep.
     static bool TooDeep(const std::vector<CNoteItem*>& objects, const CNoteCata& destination);
     // Whether one of the objects is target itself, or a category holding target.

@@ -17,11 +17,13 @@ inline CNoteCata* AsCategory(CNoteItem* object) {
                                                                : nullptr;
 }
 
-// A note's title or a category's name, as its items show it.
+// A note's title or a category's name, as the tree, the list and the questions show it.
 inline std::string NameOf(const CNoteItem* object) {
     if (!object) return {};
     if (object->GetKind() == CNoteItem::kNote) return static_cast<const CNote*>(object)->Title();
-    return static_cast<const CNoteCata*>(object)->Name();
+    if (object->GetKind() == CNoteItem::kCategory)
+        return static_cast<const CNoteCata*>(object)->Name();
+    return {};
 }
 
 }  // namespace tessely

@@ -12,7 +12,6 @@
 #include "model/CTesselyDoc.h"
 #include "platform/LanguageResources.h"
 #include "support/Fakes.h"
-#include "views/AppState.h"
 #include "views/CNoteCataView.h"
 #include "views/CommandIds.h"
 #include "views/DateGroups.h"
@@ -80,6 +79,11 @@ struct Notebook {
         if (!tree) tree = std::make_unique<CNoteCataView>(doc, window);
         return *tree;
     }
+    // One application holds both windows: they share the clipboard and the drag.
+    void ShareContextOf(const Notebook& first) {
+        window.settings = first.window.settings;
+        window.context = first.window.context;
+    }
 
     CTesselyDoc doc;
     test::RecordingMessages messages;
@@ -137,11 +141,6 @@ private:
 
 private slots:
     void initTestCase() { m_home.Set(); }
-
-    void cleanup() {
-        AppClipboard().Clear();
-        AppDragSet().Reset();
-    }
 
     void dateRule_data() {
         QTest::addColumn<qint64>("offset");  // note date minus the day's start, seconds
@@ -412,7 +411,7 @@ private slots:
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
         QMimeData mime;
-        mime.setData(CNoteCataView::kDragMimeType, QByteArray());
+        mime.setData(DragSet::kMimeType, QByteArray());
         auto dropAt = [&](QTreeWidgetItem* item, int x) {
             const QRect rect = tree.visualItemRect(item);
             const QPoint at(rect.left() + x, rect.center().y());
@@ -425,14 +424,14 @@ private slots:
             QCoreApplication::sendEvent(tree.viewport(), &drop);
             return move.isAccepted() && drop.isAccepted();
         };
-        AppDragSet().dragging = true;
-        AppDragSet().objects = {nb.r1};
+        nb.window.Context().Drag().dragging = true;
+        nb.window.Context().Drag().objects = {nb.r1};
         // On a category's label: into it.
         QVERIFY(dropAt(tree.FindCategoryItem(nb.beta), 40));
         QCOMPARE(nb.r1->Parent(), nb.beta);
         QCOMPARE(tree.FindNoteItem(nb.r1)->parent(), tree.FindCategoryItem(nb.beta));
         // On its picture: after it, under its parent.
-        AppDragSet().objects = {nb.a1};
+        nb.window.Context().Drag().objects = {nb.a1};
         QVERIFY(dropAt(tree.FindCategoryItem(nb.alpha), 2));
         QCOMPARE(nb.a1->Parent(), nb.doc.Root());
         QCOMPARE(Labels(tree.RootItem()), QStringList({"Alpha", "a1", "Beta"}));
@@ -475,7 +474,7 @@ private slots:
         Notebook nb;
         CNoteCataView& tree = nb.Tree();
         const std::uint32_t inside = nb.later->m_id;
-        AppClipboard().SetNote(nb.b1, false);
+        nb.window.Context().Clipboard().SetNote(nb.b1, false);
         tree.setCurrentItem(tree.FindNoteItem(nb.failed));
         QCOMPARE(nb.window.current, nb.failed);
         CNote* shown = nb.failed;
@@ -505,7 +504,7 @@ private slots:
         }
         QVERIFY(!tree.SelectNoteById(inside));
         QVERIFY(nb.doc.ImportList().empty());
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kEmpty);
+        QCOMPARE(nb.window.Context().Clipboard().ContentKind(), NoteClipboard::kEmpty);
         QCOMPARE(tree.GroupItem(kGroupFailed)->childCount(), 0);
         QCOMPARE(tree.GroupItem(kGroupScheduled)->childCount(), 0);
         QCOMPARE(Labels(tree.RootItem()), QStringList({"Alpha", "r1"}));
@@ -515,14 +514,14 @@ private slots:
 
         // Emptying the root works the same way on everything left.
         const std::uint32_t deepId = nb.d1->m_id;
-        AppClipboard().SetCategory(nb.deep, true);
+        nb.window.Context().Clipboard().SetCategory(nb.deep, true);
         tree.setCurrentItem(tree.RootItem());
         nb.messages.answers = {MessageAnswer::Yes};
         QVERIFY(tree.Execute(cmd::kCataEmpty));
         QVERIFY(nb.doc.Root()->Children().empty() && nb.doc.Root()->Notes().empty());
         QCOMPARE(tree.RootItem()->childCount(), 0);
         QVERIFY(!tree.SelectNoteById(deepId));
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kEmpty);
+        QCOMPARE(nb.window.Context().Clipboard().ContentKind(), NoteClipboard::kEmpty);
         QCOMPARE(tree.GroupItem(kGroupThisWeek)->childCount(), 0);
     }
 
@@ -533,7 +532,7 @@ private slots:
 
         tree.setCurrentItem(tree.FindNoteItem(nb.a1));
         QVERIFY(tree.Execute(cmd::kItemCopy));
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kOneNote);
+        QCOMPARE(nb.window.Context().Clipboard().ContentKind(), NoteClipboard::kOneNote);
         tree.setCurrentItem(betaItem);
         QVERIFY(tree.IsCommandEnabled(cmd::kItemPaste));
         QVERIFY(tree.Execute(cmd::kItemPaste));
@@ -559,10 +558,10 @@ private slots:
         QCOMPARE(Labels(betaItem).back(), QString("Deep"));
         QVERIFY(tree.SelectNoteById(id));
         QCOMPARE(tree.SelectedObject(), static_cast<CNoteItem*>(nb.d1));
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kEmpty);
+        QCOMPARE(nb.window.Context().Clipboard().ContentKind(), NoteClipboard::kEmpty);
 
         // Pasting a category into itself is refused.
-        AppClipboard().SetCategory(nb.beta, false);
+        nb.window.Context().Clipboard().SetCategory(nb.beta, false);
         const QString before = Dump(tree);
         tree.setCurrentItem(tree.FindCategoryItem(nb.deep));
         nb.messages.shown.clear();
@@ -574,6 +573,7 @@ private slots:
     void cutAcrossNotebooksDeletesTheSourceOnceFiled() {
         Notebook a;
         Notebook b(false);
+        b.ShareContextOf(a);
         CNoteCataView& treeA = a.Tree();
         CNoteCataView& treeB = b.Tree();
         const std::uint32_t oldId = a.b1->m_id;
@@ -588,21 +588,22 @@ private slots:
         QVERIFY(copy);
         QCOMPARE(treeB.FindNoteItem(copy)->parent(), treeB.RootItem());
         QVERIFY(treeB.SelectNoteById(copy->m_id));
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kEmpty);
+        QCOMPARE(a.window.Context().Clipboard().ContentKind(), NoteClipboard::kEmpty);
         QVERIFY(a.doc.IsModified() && b.doc.IsModified());
     }
 
     void closingTheTreeEmptiesTheClipboardOfItsNotebook() {
         Notebook a;
         Notebook b(false);
+        b.ShareContextOf(a);
         b.Tree();
         a.Tree();
-        AppClipboard().SetNote(a.b1, true);
+        a.window.Context().Clipboard().SetNote(a.b1, true);
         b.tree.reset();
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kOneNote);
+        QCOMPARE(a.window.Context().Clipboard().ContentKind(), NoteClipboard::kOneNote);
         a.tree.reset();
         // Nothing would tell the clipboard when this notebook's objects go.
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kEmpty);
+        QCOMPARE(a.window.Context().Clipboard().ContentKind(), NoteClipboard::kEmpty);
     }
 
     void dropsMoveAndRefuseTheirOwnSubtree() {
@@ -610,8 +611,8 @@ private slots:
         CNoteCataView& tree = nb.Tree();
         const std::string model = ModelDump(*nb.doc.Root());
         const QString items = Dump(tree);
-        AppDragSet().dragging = true;
-        AppDragSet().objects = {nb.alpha};
+        nb.window.Context().Drag().dragging = true;
+        nb.window.Context().Drag().objects = {nb.alpha};
         QVERIFY(!tree.DropOn(tree.FindCategoryItem(nb.alpha), true));
         QVERIFY(!tree.DropOn(tree.FindCategoryItem(nb.deep), true));
         QVERIFY(!tree.DropOn(tree.FindNoteItem(nb.d1), false));
@@ -620,7 +621,7 @@ private slots:
         QCOMPARE(Dump(tree), items);
 
         // Several notes dropped into a category land first, in reverse order.
-        AppDragSet().objects = {nb.a1, nb.r1};
+        nb.window.Context().Drag().objects = {nb.a1, nb.r1};
         QVERIFY(tree.DropOn(tree.FindCategoryItem(nb.beta), true));
         QCOMPARE(Labels(tree.FindCategoryItem(nb.beta)),
                  QStringList({"r1", "a1", "b1", "failed", "later"}));
@@ -629,7 +630,7 @@ private slots:
         QVERIFY(tree.SelectNoteById(nb.r1->m_id));
 
         // Dropped on a note: placed after it, in their order.
-        AppDragSet().objects = {nb.r1, nb.a1};
+        nb.window.Context().Drag().objects = {nb.r1, nb.a1};
         QVERIFY(tree.DropOn(tree.FindNoteItem(nb.failed), false));
         QCOMPARE(Labels(tree.FindCategoryItem(nb.beta)),
                  QStringList({"b1", "failed", "r1", "a1", "later"}));
@@ -638,26 +639,27 @@ private slots:
         // An object that cannot move here (another notebook's) stays, and so does its item;
         // the rest moves.
         Notebook other;
+        other.ShareContextOf(nb);
         other.Tree();
-        AppDragSet().objects = {other.b1, nb.a2};
+        nb.window.Context().Drag().objects = {other.b1, nb.a2};
         QVERIFY(tree.DropOn(tree.FindCategoryItem(nb.deep), true));
         QCOMPARE(nb.a2->Parent(), nb.deep);
         QCOMPARE(other.b1->Parent(), other.beta);
         QCOMPARE(other.tree->FindNoteItem(other.b1)->parent(),
                  other.tree->FindCategoryItem(other.beta));
         QVERIFY(!tree.FindNoteItem(other.b1));
-        AppDragSet().objects = {nb.a2};
+        nb.window.Context().Drag().objects = {nb.a2};
         QVERIFY(tree.DropOn(tree.FindCategoryItem(nb.alpha), true));
 
         // A note under a group is no place to drop on.
         nb.messages.shown.clear();
-        AppDragSet().objects = {nb.a2};
+        nb.window.Context().Drag().objects = {nb.a2};
         QVERIFY(!tree.DropOn(tree.GroupItem(kGroupFailed)->child(0), false));
         QVERIFY(nb.messages.shown.empty());
         QCOMPARE(nb.a2->Parent(), nb.alpha);
 
         // A category moves with everything below it.
-        AppDragSet().objects = {nb.deep};
+        nb.window.Context().Drag().objects = {nb.deep};
         QVERIFY(tree.DropOn(tree.RootItem(), true));
         QCOMPARE(tree.FindCategoryItem(nb.deep)->parent(), tree.RootItem());
         QCOMPARE(Labels(tree.FindCategoryItem(nb.deep)), QStringList({"d1"}));
@@ -685,7 +687,7 @@ private slots:
         QFETCH(bool, onNote);
         Notebook nb;
         CNoteCataView& tree = nb.Tree();
-        AppClipboard().SetNote(nb.r1, false);
+        nb.window.Context().Clipboard().SetNote(nb.r1, false);
         QVERIFY(nb.doc.Protection().SetPassword("pw", CDocProtected::kWriteProtected));
         const std::string model = ModelDump(*nb.doc.Root());
         const QString items = Dump(tree);
@@ -708,15 +710,15 @@ private slots:
         QTreeWidgetItem* a1 = tree.FindNoteItem(nb.a1);
         tree.setCurrentItem(a1);
         QVERIFY(tree.Execute(cmd::kItemCopy));
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kOneNote);
+        QCOMPARE(nb.window.Context().Clipboard().ContentKind(), NoteClipboard::kOneNote);
         QVERIFY(tree.Execute(cmd::kItemCut));  // does nothing, says nothing
-        QVERIFY(!AppClipboard().IsCut());
+        QVERIFY(!nb.window.Context().Clipboard().IsCut());
         QVERIFY(tree.Execute(cmd::kNoteProperties));
         QVERIFY(tree.Execute(cmd::kExportToFolder));
         QCOMPARE(nb.window.exported, std::vector<CNoteItem*>{nb.a1});
         QVERIFY(nb.messages.shown.empty());
         QVERIFY(!tree.BeginLabelEdit(a1));
-        AppDragSet().objects = {nb.a1};
+        nb.window.Context().Drag().objects = {nb.a1};
         QVERIFY(!tree.DropOn(tree.RootItem(), true));
         QCOMPARE(nb.messages.shown, std::vector<int>{msg::kWriteProtected});
         // Menus: copy and open-with stay enabled, changes do not.
@@ -783,9 +785,9 @@ private slots:
         CNoteCata* other = nb.doc.Root()->NewChild("other");
         tree.InsertCategoryItem(other);
         nb.messages.shown.clear();
-        AppDragSet().objects = {other};
+        nb.window.Context().Drag().objects = {other};
         QVERIFY(!tree.DropOn(deepest, true));
-        AppClipboard().SetCategory(other, false);
+        nb.window.Context().Clipboard().SetCategory(other, false);
         tree.setCurrentItem(deepest);
         QVERIFY(tree.Execute(cmd::kItemPaste));
         QCOMPARE(nb.messages.shown, std::vector<int>({msg::kGenericFailure, msg::kGenericFailure}));
@@ -835,11 +837,11 @@ private slots:
                  CNoteCataView::EditResult::Accepted);
         CNoteCata* last = level->FindChild("last");
         QVERIFY(last);
-        AppClipboard().SetCategory(leaf, false);
+        nb.window.Context().Clipboard().SetCategory(leaf, false);
         tree.setCurrentItem(levelItem);
         QVERIFY(tree.Execute(cmd::kItemPaste));
         QVERIFY(level->HasChild("leaf"));
-        AppDragSet().objects = {dropped};
+        nb.window.Context().Drag().objects = {dropped};
         QVERIFY(tree.DropOn(levelItem, true));
         QCOMPARE(dropped->Parent(), level);
         QVERIFY(nb.messages.shown.empty());
@@ -853,10 +855,10 @@ private slots:
         tree.setCurrentItem(lastItem);
         QVERIFY(tree.Execute(cmd::kCataNew));
         QCOMPARE(tree.LabelEditMode(), CNoteCataView::kEditIdle);
-        AppClipboard().SetCategory(other, false);
+        nb.window.Context().Clipboard().SetCategory(other, false);
         tree.setCurrentItem(lastItem);
         QVERIFY(tree.Execute(cmd::kItemPaste));
-        AppDragSet().objects = {other};
+        nb.window.Context().Drag().objects = {other};
         QVERIFY(!tree.DropOn(lastItem, true));
         QCOMPARE(nb.messages.shown, std::vector<int>(3, msg::kGenericFailure));
         QCOMPARE(Dump(tree), items);

@@ -8,7 +8,6 @@
 #include "model/CTesselyDoc.h"
 #include "platform/LanguageResources.h"
 #include "support/Fakes.h"
-#include "views/AppState.h"
 #include "views/CCataListView.h"
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
@@ -51,9 +50,10 @@ public:
     void SelectGroup(int code) override { events.push_back("group " + std::to_string(code)); }
     bool DropDraggedInto(CNoteCata* category) override {
         events.push_back("drop into " + category->Name());
-        return MoveObjects(AppDragSet().objects, *category, nullptr) > 0;
+        return MoveObjects(drag->objects, *category, nullptr) > 0;
     }
     std::vector<std::string> events;
+    DragSet* drag = nullptr;  // the window's
 };
 
 CNote* AddNote(CNoteCata& category, const std::string& title, int position,
@@ -80,18 +80,19 @@ private slots:
     void init() {
         m_doc = std::make_unique<CTesselyDoc>();
         m_doc->SetMessageSink(&m_messages);
-        m_doc->AddDeletionListener(&AppClipboard());
         m_messages = test::RecordingMessages();
-        m_tree = FakeTree();
         m_window = test::FakeWindow();
+        m_doc->AddDeletionListener(&m_window.Context().Clipboard());
+        m_tree = FakeTree();
+        m_tree.drag = &m_window.Context().Drag();
         m_list = std::make_unique<CCataListView>(*m_doc, m_window, m_tree);
         m_doc->SetListView(m_list.get());
     }
 
     void cleanup() {
         m_list.reset();
-        AppClipboard().Clear();
-        AppDragSet().Reset();
+        m_window.Context().Clipboard().Clear();
+        m_window.Context().Drag().Reset();
         m_doc.reset();
     }
 
@@ -233,16 +234,16 @@ private slots:
         SelectRows({0});
         QVERIFY(m_list->IsCommandEnabled(cmd::kItemCopy));
         QVERIFY(m_list->Execute(cmd::kItemCopy));
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kOneCategory);
-        QVERIFY(!AppClipboard().IsCut());
+        QCOMPARE(m_window.Context().Clipboard().ContentKind(), NoteClipboard::kOneCategory);
+        QVERIFY(!m_window.Context().Clipboard().IsCut());
 
         SelectRows({0, 1});
         QCOMPARE(m_window.status, UiFormat(33249, 2));
         m_list->Execute(cmd::kItemCut);
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kLists);
-        QVERIFY(AppClipboard().IsCut());
-        QCOMPARE(AppClipboard().Categories(), std::vector<CNoteCata*>{category});
-        QCOMPARE(AppClipboard().Notes(), std::vector<CNote*>{note});
+        QCOMPARE(m_window.Context().Clipboard().ContentKind(), NoteClipboard::kLists);
+        QVERIFY(m_window.Context().Clipboard().IsCut());
+        QCOMPARE(m_window.Context().Clipboard().Categories(), std::vector<CNoteCata*>{category});
+        QCOMPARE(m_window.Context().Clipboard().Notes(), std::vector<CNote*>{note});
 
         // A new listing leaves the status text to whoever chose it.
         m_window.status = "set by the tree";
@@ -376,7 +377,7 @@ private slots:
         AddCategory(*root, "Cat", 0);
         CNote* note = AddNote(*root, "Note", 1, CNote::kFailed);
         m_list->ShowCategory(root);
-        AppClipboard().SetNote(note, false);
+        m_window.Context().Clipboard().SetNote(note, false);
         m_doc->Protection().m_mode = CDocProtected::kWriteProtected;
         SelectRows(selectedRow < 0 ? QList<int>{} : QList<int>{selectedRow});
 
@@ -398,10 +399,10 @@ private slots:
         m_doc->Protection().m_mode = CDocProtected::kWriteProtected;
         SelectRows({0});
         m_list->Execute(cmd::kItemCopy);
-        QCOMPARE(AppClipboard().Notes(), std::vector<CNote*>{note});
+        QCOMPARE(m_window.Context().Clipboard().Notes(), std::vector<CNote*>{note});
         QVERIFY(!m_list->IsCommandEnabled(cmd::kItemCut));
         m_list->Execute(cmd::kItemCut);
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kEmpty);
+        QCOMPARE(m_window.Context().Clipboard().ContentKind(), NoteClipboard::kEmpty);
         // Edit only shows the note.
         m_list->Execute(cmd::kNoteEdit);
         QCOMPARE(m_window.lastMode, int(NotebookWindowOps::kModeBrowse));
@@ -490,13 +491,13 @@ private slots:
         m_list->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
 
-        DragSet& drag = AppDragSet();
+        DragSet& drag = m_window.Context().Drag();
         drag.dragging = true;
         drag.sourceParent = root;
         drag.objects = {note};
         drag.startedInList = true;
         QMimeData mime;
-        mime.setData(CCataListView::kDragMimeType, QByteArray("1"));
+        mime.setData(DragSet::kMimeType, QByteArray("1"));
         const QPoint at = m_list->visualItemRect(m_list->topLevelItem(0)).center();
         // Objects of another notebook are not taken.
         CTesselyDoc other;
@@ -569,7 +570,7 @@ private slots:
         QVERIFY(m_list->EndLabelEdit("last", false));
         CNoteCata* last = level->FindChild("last");
         QVERIFY(last);
-        AppClipboard().SetCategory(leaf, false);
+        m_window.Context().Clipboard().SetCategory(leaf, false);
         SelectRows({});
         m_list->Execute(cmd::kItemPaste);
         QVERIFY(level->HasChild("leaf"));
@@ -584,7 +585,7 @@ private slots:
         m_list->Execute(cmd::kCataNew);
         QCOMPARE(m_list->EditMode(), int(CCataListView::kEditIdle));
         QCOMPARE(m_list->topLevelItemCount(), 0);
-        AppClipboard().SetCategory(other, false);
+        m_window.Context().Clipboard().SetCategory(other, false);
         SelectRows({});
         m_list->Execute(cmd::kItemPaste);
         m_list->ShowCategory(level);

@@ -8,7 +8,6 @@
 
 #include "model/CTesselyDoc.h"
 #include "support/Fakes.h"
-#include "views/AppState.h"
 #include "views/CSearchForm.h"
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
@@ -93,8 +92,7 @@ private slots:
         m_form.reset();
         m_doc.reset();
         m_window = {};
-        m_tree = {};
-        AppClipboard().Clear();
+        m_tree = {};  // a fresh window brings a fresh clipboard
     }
 
     void findsNotesByTheChosenFields_data() {
@@ -205,7 +203,7 @@ private slots:
         m_form->Search();
         m_form->ResultList()->topLevelItem(0)->setSelected(true);
         CNote* magpies = m_doc->Root()->FindNote("Magpies");
-        AppClipboard().SetNote(magpies, false);
+        m_window.Context().Clipboard().SetNote(magpies, false);
         m_doc->Protection().SetPassword("pw", CDocProtected::kWriteProtected);
 
         for (int id : {cmd::kItemDelete, cmd::kItemRename, cmd::kItemCut, cmd::kNoteEdit,
@@ -224,10 +222,10 @@ private slots:
 
         // A cut only empties the clipboard; a copy still works.
         m_form->Execute(cmd::kItemCut);
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kEmpty);
+        QCOMPARE(m_window.Context().Clipboard().ContentKind(), NoteClipboard::kEmpty);
         m_form->Execute(cmd::kItemCopy);
-        QCOMPARE(AppClipboard().ContentKind(), NoteClipboard::kOneNote);
-        QVERIFY(!AppClipboard().IsCut());
+        QCOMPARE(m_window.Context().Clipboard().ContentKind(), NoteClipboard::kOneNote);
+        QVERIFY(!m_window.Context().Clipboard().IsCut());
 
         // Renaming in place is refused and the label goes back.
         QTreeWidgetItem* row = m_form->ResultList()->topLevelItem(0);

@@ -1,7 +1,7 @@
 #pragma once
-// The state of the category tree's one label edit: what the edit is for, the item and its
-// open editor, and the text the editor committed. The tree files the name when the edit
-// ends; this keeps track of which edit that is.
+// The state of a view's one in-place label edit, in the category tree or the note list: what
+// the edit is for, the item and its open editor, and the text the editor committed. The view
+// files the name when the edit ends (NewObjectFiling); this keeps track of which edit that is.
 
 #include <QPointer>
 #include <QString>
@@ -11,7 +11,7 @@ class QTreeWidgetItem;
 
 namespace tessely {
 
-class TreeLabelEdit {
+class LabelEdit {
 public:
     // What a finished label edit is for.
     enum Mode { kNewNote = 0, kNewCategory = 1, kRename = 2, kIdle = 4 };
@@ -21,6 +21,9 @@ public:
         QTreeWidgetItem* item = nullptr;
         QString text;
         bool committed = false;
+
+        // The name to file: what was typed, or the item's label when nothing was.
+        QString Label() const;
     };
 
     Mode CurrentMode() const { return m_mode; }

@@ -1,20 +1,27 @@
-#include "views/TreeLabelEdit.h"
+#include "views/LabelEdit.h"
+
+#include <QTreeWidgetItem>
 
 namespace tessely {
 
-void TreeLabelEdit::Prepare(Mode mode, QTreeWidgetItem* item) {
+QString LabelEdit::Closed::Label() const {
+    if (committed || !item) return text;
+    return item->text(0);
+}
+
+void LabelEdit::Prepare(Mode mode, QTreeWidgetItem* item) {
     m_mode = mode;
     m_item = item;
 }
 
-void TreeLabelEdit::Begin(QTreeWidgetItem* item) {
+void LabelEdit::Begin(QTreeWidgetItem* item) {
     // An edit nobody prepared renames.
     if (m_mode == kIdle) m_mode = kRename;
     m_item = item;
     m_committed = false;
 }
 
-void TreeLabelEdit::Opened(QWidget* editor) {
+void LabelEdit::Opened(QWidget* editor) {
     m_editor = editor;
     if (!editor && m_mode == kRename) {
         m_mode = kIdle;
@@ -22,12 +29,12 @@ void TreeLabelEdit::Opened(QWidget* editor) {
     }
 }
 
-void TreeLabelEdit::Commit(const QString& text) {
+void LabelEdit::Commit(const QString& text) {
     m_text = text;
     m_committed = true;
 }
 
-TreeLabelEdit::Closed TreeLabelEdit::Close(bool reverted) {
+LabelEdit::Closed LabelEdit::Close(bool reverted) {
     Closed closed{m_item, m_text, m_committed && !reverted};
     m_editor = nullptr;
     m_committed = false;
@@ -35,7 +42,7 @@ TreeLabelEdit::Closed TreeLabelEdit::Close(bool reverted) {
     return closed;
 }
 
-TreeLabelEdit::Mode TreeLabelEdit::Finish() {
+LabelEdit::Mode LabelEdit::Finish() {
     const Mode mode = m_mode;
     m_item = nullptr;
     m_editor = nullptr;
@@ -43,7 +50,7 @@ TreeLabelEdit::Mode TreeLabelEdit::Finish() {
     return mode;
 }
 
-void TreeLabelEdit::Drop() {
+void LabelEdit::Drop() {
     m_item = nullptr;
     m_mode = kIdle;
 }
