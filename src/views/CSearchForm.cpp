@@ -42,7 +42,6 @@ constexpr int kEmptySearchText = 33026;
 constexpr int kCountFormat = 33057;
 constexpr int kTitleHeader = 33058;
 constexpr int kAskDeleteSelected = 33259;
-constexpr int kCmdTreeOnly = 33001;  // a clipboard command of the tree and list; results ignore it
 
 // Notes in categories before those of their sub-categories, each category's notes in
 // title order: the order the results are listed in.
@@ -307,7 +306,7 @@ bool CSearchForm::IsCommandEnabled(int commandId) const {
         case cmd::kNoteProperties:
         case cmd::kNoteBrowse:
         case cmd::kNoteShowSource:
-        case kCmdNoteLocate:
+        case cmd::kNoteLocate:
         case cmd::kNoteOpenExternal: return one;
         default: return false;
     }
@@ -324,7 +323,7 @@ bool CSearchForm::Execute(int commandId) {
             case cmd::kCataNew:
             case cmd::kNoteNew:
             case cmd::kNoteImport:
-            case kCmdTreeOnly:
+            case cmd::kItemClipboardSpare:
             case cmd::kItemPaste: return true;
             case cmd::kItemDelete:
                 if (!WriteProtectedRefusal()) DeleteSelected();
@@ -365,7 +364,7 @@ bool CSearchForm::Execute(int commandId) {
                 if (CollectSelection(objects)) m_window.ExportSelectionToFolder(objects);
                 return true;
             }
-            case kCmdNoteLocate:
+            case cmd::kNoteLocate:
                 if (CNote* note = single()) {
                     m_tree.SelectObject(note, true);
                     if (m_showTreePage) m_showTreePage();
@@ -459,7 +458,7 @@ void CSearchForm::ShowContextMenu(const QPoint& at) {
                                        cmd::kNoteEdit,
                                        cmd::kNoteShowSource,
                                        cmd::kNoteOpenExternal,
-                                       kCmdNoteLocate,
+                                       cmd::kNoteLocate,
                                        0,
                                        cmd::kItemCopy,
                                        cmd::kItemCut,

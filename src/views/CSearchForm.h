@@ -30,9 +30,6 @@ class NotebookWindowOps;
 class CSearchForm : public QWidget, public DeletionListener {
     Q_OBJECT
 public:
-    // Selects the note in the category tree and shows the tree page.
-    static constexpr int kCmdNoteLocate = 33153;
-
     CSearchForm(CTesselyDoc& doc, NotebookWindowOps& window, CategoryTreeOps& tree,
                 QWidget* parent = nullptr);
     ~CSearchForm() override;

@@ -25,6 +25,8 @@ constexpr int kNoteNew = 32778;
 constexpr int kItemRename = 32779;
 constexpr int kNoteImport = 32780;
 constexpr int kItemCopy = 33000;
+// A clipboard number of the tree and list that no menu offers; the search results ignore it.
+constexpr int kItemClipboardSpare = 33001;
 constexpr int kItemCut = 33002;
 constexpr int kItemPaste = 33003;
 constexpr int kBookProtect = 33004;

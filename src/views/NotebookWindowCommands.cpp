@@ -40,34 +40,46 @@ NotebookWindowCommands::NotebookWindowCommands(CChildFrame& window) : m_window(w
     AddWindowCommands();
 }
 
+void NotebookWindowCommands::AddTreeCommands(CommandScope& scope, const Run& run,
+                                             const State& state) {
+    scope.AddEach(kObjectCommands, run, state);
+    scope.AddEach(kImportCommands, run, state);
+    scope.AddEach(kTreeOnlyCommands, run, state);
+    scope.AddEach(std::array{kNoteProperties}, run, state);
+}
+
+void NotebookWindowCommands::AddListCommands(CommandScope& scope, const Run& run,
+                                             const State& state) {
+    scope.AddEach(kObjectCommands, run, state);
+    scope.AddEach(kImportCommands, run, state);
+    scope.AddEach(kShowCommands, run, state);
+    scope.AddEach(std::array{kNoteProperties}, run, state);
+}
+
+void NotebookWindowCommands::AddSearchCommands(CommandScope& scope, const Run& run,
+                                               const State& state) {
+    scope.AddEach(kObjectCommands, run, state);
+}
+
 void NotebookWindowCommands::AddViewCommands() {
     CNoteCataView& tree = m_window.Tree();
-    auto runTree = [&tree](int id) { tree.Execute(id); };
-    auto treeState = [&tree](int id) { return CommandState{tree.IsCommandEnabled(id), false}; };
-    m_tree.AddEach(kObjectCommands, runTree, treeState);
-    m_tree.AddEach(kImportCommands, runTree, treeState);
-    m_tree.AddEach(kTreeOnlyCommands, runTree, treeState);
-    m_tree.Add(
-        kNoteProperties, [runTree] { runTree(kNoteProperties); },
-        [treeState] { return treeState(kNoteProperties); });
-
+    AddTreeCommands(
+        m_tree, [&tree](int id) { tree.Execute(id); },
+        [&tree](int id) {
+            return CommandState{tree.IsCommandEnabled(id), false};
+        });
     CCataListView& list = m_window.List();
-    auto runList = [&list](int id) { list.Execute(id); };
-    auto listState = [&list](int id) { return CommandState{list.IsCommandEnabled(id), false}; };
-    m_list.AddEach(kObjectCommands, runList, listState);
-    m_list.AddEach(kImportCommands, runList, listState);
-    m_list.AddEach(kShowCommands, runList, listState);
-    m_list.Add(
-        kNoteProperties, [runList] { runList(kNoteProperties); },
-        [listState] { return listState(kNoteProperties); });
-
+    AddListCommands(
+        m_list, [&list](int id) { list.Execute(id); },
+        [&list](int id) {
+            return CommandState{list.IsCommandEnabled(id), false};
+        });
     CSearchForm& search = m_window.Search();
-    m_search.AddEach(
-        kObjectCommands, [&search](int id) { search.Execute(id); },
+    AddSearchCommands(
+        m_search, [&search](int id) { search.Execute(id); },
         [&search](int id) {
             return CommandState{search.IsCommandEnabled(id), false};
         });
-
     m_window.Browser().AddCommands(m_page);
 }
 
@@ -170,14 +182,21 @@ void NotebookWindowCommands::AddWindowCommands() {
 }
 
 std::vector<const CommandScope*> NotebookWindowCommands::Chain() const {
+    return ChainFor(m_window.ActiveTarget(), m_window.BrowserShown(),
+                    {&m_tree, &m_list, &m_search, &m_own, &m_page});
+}
+
+std::vector<const CommandScope*> NotebookWindowCommands::ChainFor(CChildFrame::Target target,
+                                                                  bool pageShown,
+                                                                  const Scopes& scopes) {
     std::vector<const CommandScope*> chain;
-    switch (m_window.ActiveTarget()) {
-        case CChildFrame::Target::List: chain = {&m_list, &m_tree}; break;
-        case CChildFrame::Target::Search: chain = {&m_search, &m_tree}; break;
-        case CChildFrame::Target::Tree: chain = {&m_tree}; break;
+    switch (target) {
+        case CChildFrame::Target::List: chain = {scopes.list, scopes.tree}; break;
+        case CChildFrame::Target::Search: chain = {scopes.search, scopes.tree}; break;
+        case CChildFrame::Target::Tree: chain = {scopes.tree}; break;
     }
-    chain.push_back(&m_own);
-    if (m_window.BrowserShown()) chain.push_back(&m_page);
+    chain.push_back(scopes.own);
+    if (pageShown) chain.push_back(scopes.page);
     return chain;
 }
 

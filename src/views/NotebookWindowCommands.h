@@ -5,21 +5,42 @@
 // the notebook's protection and properties, a note's file, mail and the status pages'
 // commands).
 
+#include <functional>
 #include <vector>
 
+#include "views/CChildFrame.h"
 #include "views/CNoteBrowserView.h"
 #include "views/CommandRegistry.h"
 
 namespace tessely {
 
-class CChildFrame;
 class CNote;
 
 class NotebookWindowCommands {
 public:
+    // The scopes of a window: its three views, its own commands and the page.
+    struct Scopes {
+        const CommandScope* tree;
+        const CommandScope* list;
+        const CommandScope* search;
+        const CommandScope* own;
+        const CommandScope* page;
+    };
+    // A view's commands, run and asked by number.
+    using Run = std::function<void(int)>;
+    using State = std::function<CommandState(int)>;
+
     explicit NotebookWindowCommands(CChildFrame& window);
 
     std::vector<const CommandScope*> Chain() const;
+    // The order in which the scopes see a command: the focused view (target), the tree for
+    // what the list and the search form leave to it, the window, then the page when shown.
+    static std::vector<const CommandScope*> ChainFor(CChildFrame::Target target, bool pageShown,
+                                                     const Scopes& scopes);
+    // Which numbers each view answers for.
+    static void AddTreeCommands(CommandScope& scope, const Run& run, const State& state);
+    static void AddListCommands(CommandScope& scope, const Run& run, const State& state);
+    static void AddSearchCommands(CommandScope& scope, const Run& run, const State& state);
     // A command link of a status page, on the note it was shown for (null: gone since).
     void RunStatusCommand(BrowserCommand command, CNote* note);
 

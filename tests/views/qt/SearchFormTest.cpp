@@ -211,7 +211,7 @@ private slots:
             QVERIFY2(!m_form->IsCommandEnabled(id), qPrintable(QString::number(id)));
         }
         for (int id : {cmd::kItemCopy, cmd::kNoteProperties, cmd::kNoteBrowse, cmd::kExportToFolder,
-                       CSearchForm::kCmdNoteLocate}) {
+                       cmd::kNoteLocate}) {
             QVERIFY2(m_form->IsCommandEnabled(id), qPrintable(QString::number(id)));
         }
         m_form->Execute(cmd::kItemDelete);
