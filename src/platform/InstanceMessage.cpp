@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "model/Utf.h"
+
 namespace tessely {
 
 namespace {
@@ -51,24 +53,6 @@ std::size_t Utf8Length(std::string_view text, std::size_t at) {
         if ((byte(i) & 0xC0) != 0x80) return 0;
     }
     return length;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // Writes the members of one object in the order given, which the callers keep sorted by
