@@ -283,8 +283,8 @@ void CChildFrame::RequestReimport(const std::vector<CNote*>& notes) {
 
 void CChildFrame::OpenExternal(CNote* note) {
     if (!note) return;
-    if (NoteFileActions::OpenExternally(*m_doc, *note, m_context.Working()))
-        ShowNote(nullptr, false, kModeConfigured, false);
+    NoteFileActions::OpenExternally(*m_doc, *note, m_context.Working());
+    ShowNote(nullptr, false, kModeConfigured, false);
 }
 
 void CChildFrame::ShowNoteProperties(CNote* note) {

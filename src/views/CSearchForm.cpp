@@ -26,7 +26,6 @@
 #include "views/CommandMenu.h"
 #include "views/NoteClipboard.h"
 #include "views/NotebookWindowOps.h"
-#include "views/OpenWithDesktop.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
 
@@ -373,7 +372,7 @@ bool CSearchForm::Execute(int commandId) {
             case cmd::kNoteOpenExternal:
                 if (CNote* note = single()) {
                     SelectIfInTreeSelection(note);
-                    OpenWithDesktop(m_window, note);
+                    m_window.OpenExternal(note);
                 }
                 return true;
             default: return false;

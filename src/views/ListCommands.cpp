@@ -15,7 +15,6 @@
 #include "views/NoteClipboard.h"
 #include "views/NotebookWindowOps.h"
 #include "views/ObjectMoves.h"
-#include "views/OpenWithDesktop.h"
 #include "views/TreeItemKinds.h"
 #include "views/TreeObjects.h"
 #include "views/ViewContext.h"
@@ -128,7 +127,7 @@ void ListCommands::ShowSelectedNote(int commandId) {
         case cmd::kNoteShowSource:
             window.ShowNote(note, false, NotebookWindowOps::kModeBrowse, true);
             break;
-        case cmd::kNoteOpenExternal: OpenWithDesktop(window, note); break;
+        case cmd::kNoteOpenExternal: window.OpenExternal(note); break;
         default: break;
     }
 }

@@ -81,16 +81,16 @@ void Mail(QWidget* parent, CNote& note, WorkingArea& area) {
     });
 }
 
-bool OpenExternally(CTesselyDoc& doc, CNote& note, WorkingArea& area) {
+void OpenExternally(CTesselyDoc& doc, CNote& note, WorkingArea& area) {
     if (doc.Protection().IsWriteProtected()) {
         doc.Messages().ShowMessage(msg::kWriteProtected);
-        return false;
+        return;
     }
     // Another program runs only when the user has said yes to this very file.
     std::string shown = note.m_storage == CNote::kLink ? note.m_source : note.Title();
     if (doc.Messages().ShowMessage(kMsgAskOpenExternally, MessageButtons::YesNo, {shown}) !=
         MessageAnswer::Yes) {
-        return false;
+        return;
     }
     if (!OpenWithShell(note, area, [](const std::string& path) {
             std::string error;
@@ -98,7 +98,6 @@ bool OpenExternally(CTesselyDoc& doc, CNote& note, WorkingArea& area) {
         })) {
         doc.Messages().ShowMessage(kMsgCannotOpenExternally);
     }
-    return true;
 }
 
 }  // namespace tessely::NoteFileActions

@@ -10,7 +10,6 @@
 #include "views/CommandMenu.h"
 #include "views/NoteClipboard.h"
 #include "views/NotebookWindowOps.h"
-#include "views/OpenWithDesktop.h"
 #include "views/TreeCommandState.h"
 #include "views/TreeItemKinds.h"
 #include "views/TreeObjects.h"
@@ -210,7 +209,7 @@ bool TreeCommands::Run(int id, QTreeWidgetItem* item) {
         case kNoteOpenExternal:
             if (!note) return false;
             m_tree.SelectNote(note, false, false);
-            OpenWithDesktop(window, note);
+            window.OpenExternal(note);
             return true;
         default: return false;
     }
