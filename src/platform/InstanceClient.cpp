@@ -168,7 +168,7 @@ private:
             return Make(Outcome::Refused, "the instance at " + m_path + " refused the message");
         }
         return Make(Outcome::Failed,
-                    "the program at " + m_path + " gave an answer that is not " + "the instance's");
+                    "the program at " + m_path + " did not answer as Tessely does");
     }
 
     std::string m_path;

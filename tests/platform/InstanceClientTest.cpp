@@ -168,7 +168,7 @@ TEST(InstanceClientTest, TellsTheOutcomesApart) {
         {"closed while the message is written", Behaviour::CloseAtOnce, Big(), Outcome::NoAnswer,
          "closed the connection"},
         {"something else answers", Behaviour::AnswerOther, show, Outcome::Failed,
-         "not the instance's"},
+         "did not answer as Tessely does"},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.name);
