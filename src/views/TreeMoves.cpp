@@ -67,19 +67,14 @@ void TreeMoves::AfterMove(const std::vector<QTreeWidgetItem*>& touched, CNoteIte
 bool TreeMoves::PasteInto(QTreeWidgetItem* item, CNoteCata& category) {
     NoteClipboard& clipboard = m_tree.Window().Context().Clipboard();
     if (clipboard.ContentKind() == NoteClipboard::kEmpty) return false;
-    const std::vector<CNoteItem*> held(clipboard.Categories().begin(),
-                                       clipboard.Categories().end());
-    CTesselyDoc& doc = m_tree.Document();
-    if (MoveChecks::TooDeep(held, category)) {
-        doc.Messages().ShowMessage(msg::kGenericFailure);
-        return false;
-    }
     CNoteItem* selected = m_tree.SelectedObject();
     std::vector<QTreeWidgetItem*> touched{item};
     bool pasted = false;
     {
         CNoteCataView::QuietSelection quiet(m_tree);
-        pasted = clipboard.Paste(category, doc, m_tree.Window().Queue(), PlacementHooks(&touched));
+        // The clipboard refuses what may not go here (into itself, too deep) and says why.
+        pasted = clipboard.Paste(category, m_tree.Document(), m_tree.Window().Queue(),
+                                 PlacementHooks(&touched));
     }
     // Pasted notes waiting for an import joined the import list after their items.
     m_tree.RefreshImportList();
