@@ -120,6 +120,11 @@ bool CChildFrame::ListShown() const { return m_right->currentWidget() == m_list;
 
 bool CChildFrame::BrowserShown() const { return m_right->currentWidget() == m_browser; }
 
+bool CChildFrame::PageHasFocus() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return BrowserShown() && focus && (focus == m_browser || m_browser->isAncestorOf(focus));
+}
+
 void CChildFrame::StatesChanged() const { m_context.Commands().StatesChanged(); }
 
 void CChildFrame::ShowBrowser() {
@@ -283,8 +288,10 @@ void CChildFrame::RequestReimport(const std::vector<CNote*>& notes) {
 
 void CChildFrame::OpenExternal(CNote* note) {
     if (!note) return;
-    NoteFileActions::OpenExternally(*m_doc, *note, m_context.Working());
-    ShowNote(nullptr, false, kModeConfigured, false);
+    // Once the program has the note, the window lets go of it; otherwise it stays shown.
+    if (NoteFileActions::OpenExternally(*m_doc, *note, m_context.Working())) {
+        ShowNote(nullptr, false, kModeConfigured, false);
+    }
 }
 
 void CChildFrame::ShowNoteProperties(CNote* note) {

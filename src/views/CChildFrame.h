@@ -50,6 +50,8 @@ public:
     CSearchForm& Search() { return *m_search; }
     bool ListShown() const;
     bool BrowserShown() const;
+    // Whether the keyboard focus is in the page of the note shown.
+    bool PageHasFocus() const;
     Target ActiveTarget() const;
     // Whether the shown page is the note's source location rather than the note.
     bool SourceMode() const { return m_sourceMode; }

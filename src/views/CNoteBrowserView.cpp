@@ -550,6 +550,9 @@ void CNoteBrowserView::AddCommands(CommandScope& scope) {
     auto state = [this](int id) { return StateOf(id); };
     scope.AddEach(kCommands, run, state);
     scope.AddEach(cmd::kTextSizes, run, state);
+    // The Edit menu's Copy and its key copy the page's text while the page has the focus.
+    scope.Add(
+        cmd::kItemCopy, [this] { Execute(cmd::kCopy); }, [this] { return StateOf(cmd::kCopy); });
 }
 
 namespace {

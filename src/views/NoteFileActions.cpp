@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThreadPool>
 
 #include "content/FolderExport.h"
@@ -75,29 +76,42 @@ void Mail(QWidget* parent, CNote& note, WorkingArea& area) {
         ShowFailure(parent, error);
         return;
     }
-    QThreadPool::globalInstance()->start([files] {
-        std::string ignored;
-        SendWithXdgEmail(files, ignored);
+    // A desktop without a mail program makes xdg-email fail: the user hears why, once the
+    // hand-over has ended, if the window is still there.
+    QPointer<QWidget> window(parent);
+    QThreadPool::globalInstance()->start([files, window] {
+        std::string error;
+        if (SendWithXdgEmail(files, error)) return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, error] {
+                QMessageBox::warning(
+                    window, QApplication::applicationDisplayName(),
+                    UiText(msg::kGenericFailure) + "\n" + QString::fromStdString(error));
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void OpenExternally(CTesselyDoc& doc, CNote& note, WorkingArea& area) {
+bool OpenExternally(CTesselyDoc& doc, CNote& note, WorkingArea& area) {
     if (doc.Protection().IsWriteProtected()) {
         doc.Messages().ShowMessage(msg::kWriteProtected);
-        return;
+        return false;
     }
     // Another program runs only when the user has said yes to this very file.
     std::string shown = note.m_storage == CNote::kLink ? note.m_source : note.Title();
     if (doc.Messages().ShowMessage(kMsgAskOpenExternally, MessageButtons::YesNo, {shown}) !=
         MessageAnswer::Yes) {
-        return;
+        return false;
     }
     if (!OpenWithShell(note, area, [](const std::string& path) {
             std::string error;
             return OpenWithDesktop(path, error);
         })) {
         doc.Messages().ShowMessage(kMsgCannotOpenExternally);
+        return false;
     }
+    return true;
 }
 
 }  // namespace tessely::NoteFileActions

@@ -20,9 +20,9 @@ namespace NoteFileActions {
 void ExportToFolder(QWidget* parent, const std::vector<CNoteItem*>& objects);
 void SaveAs(QWidget* parent, CNote& note, WorkingArea& area);
 void Mail(QWidget* parent, CNote& note, WorkingArea& area);
-// Opens note with the desktop's program for its file after the user said yes. Refused in
-// a write-protected notebook.
-void OpenExternally(CTesselyDoc& doc, CNote& note, WorkingArea& area);
+// Opens note with the desktop's program for its file after the user said yes. False when
+// it was not opened: refused in a write-protected notebook, declined, or failed (said so).
+bool OpenExternally(CTesselyDoc& doc, CNote& note, WorkingArea& area);
 
 }  // namespace NoteFileActions
 }  // namespace tessely

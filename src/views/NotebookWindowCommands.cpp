@@ -182,21 +182,27 @@ void NotebookWindowCommands::AddWindowCommands() {
 }
 
 std::vector<const CommandScope*> NotebookWindowCommands::Chain() const {
-    return ChainFor(m_window.ActiveTarget(), m_window.BrowserShown(),
+    return ChainFor(m_window.ActiveTarget(), m_window.BrowserShown(), m_window.PageHasFocus(),
                     {&m_tree, &m_list, &m_search, &m_own, &m_page});
 }
 
 std::vector<const CommandScope*> NotebookWindowCommands::ChainFor(CChildFrame::Target target,
-                                                                  bool pageShown,
+                                                                  bool pageShown, bool pageFocused,
                                                                   const Scopes& scopes) {
     std::vector<const CommandScope*> chain;
+    // Copy and Select All act on the page's text while the page has the focus.
+    if (pageShown && pageFocused) chain.push_back(scopes.page);
     switch (target) {
-        case CChildFrame::Target::List: chain = {scopes.list, scopes.tree}; break;
-        case CChildFrame::Target::Search: chain = {scopes.search, scopes.tree}; break;
-        case CChildFrame::Target::Tree: chain = {scopes.tree}; break;
+        case CChildFrame::Target::List:
+            chain.insert(chain.end(), {scopes.list, scopes.tree});
+            break;
+        case CChildFrame::Target::Search:
+            chain.insert(chain.end(), {scopes.search, scopes.tree});
+            break;
+        case CChildFrame::Target::Tree: chain.push_back(scopes.tree); break;
     }
     chain.push_back(scopes.own);
-    if (pageShown) chain.push_back(scopes.page);
+    if (pageShown && !pageFocused) chain.push_back(scopes.page);
     return chain;
 }
 

@@ -33,10 +33,11 @@ public:
     explicit NotebookWindowCommands(CChildFrame& window);
 
     std::vector<const CommandScope*> Chain() const;
-    // The order in which the scopes see a command: the focused view (target), the tree for
-    // what the list and the search form leave to it, the window, then the page when shown.
+    // The order in which the scopes see a command: the page when it has the focus, the
+    // focused view (target), the tree for what the list and the search form leave to it, the
+    // window, then the page when shown.
     static std::vector<const CommandScope*> ChainFor(CChildFrame::Target target, bool pageShown,
-                                                     const Scopes& scopes);
+                                                     bool pageFocused, const Scopes& scopes);
     // Which numbers each view answers for.
     static void AddTreeCommands(CommandScope& scope, const Run& run, const State& state);
     static void AddListCommands(CommandScope& scope, const Run& run, const State& state);

@@ -36,8 +36,8 @@ public:
     virtual void RequestImport() = 0;
     virtual void RequestReimport(const std::vector<CNote*>& notes) = 0;
     // Opens the note with the program the desktop associates with its file, after the
-    // user has confirmed. The window then lets go of the note (it shows none), so that the
-    // program and the window never edit it at once.
+    // user has confirmed. Once the program has it, the window lets go of the note (it shows
+    // none), so that the two never edit it at once; otherwise the pane stays as it was.
     virtual void OpenExternal(CNote* note) = 0;
     virtual void ShowNoteProperties(CNote* note) = 0;
 

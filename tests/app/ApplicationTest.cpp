@@ -2,6 +2,7 @@
 // note links and history, and the save question when a notebook closes.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@
 #include "views/CChildFrame.h"
 #include "views/CNoteCataView.h"
 #include "views/CommandIds.h"
+#include "views/NoteClipboard.h"
+#include "views/ViewContext.h"
 
 using namespace tessely;
 
@@ -141,6 +144,33 @@ private slots:
         // A deleted note leaves the history.
         QVERIFY(window->Tree().DeleteNote(notes[0], false));
         QVERIFY(window->BackList().empty());
+        app.Shutdown();
+    }
+
+    void copyCopiesThePageTextWhileThePageHasTheFocus() {
+        CTesselyApp app;
+        QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+        CMainFrame* frame = app.MainFrame();
+        CChildFrame* window = frame->ActiveWindow();
+        QVERIFY(window->SelectNoteById(m_ids[1]));
+        QSignalSpy shown(&window->Browser(), &CNoteBrowserView::pageShown);
+        QVERIFY(shown.wait(20000));
+        QApplication::clipboard()->clear();
+
+        // With the tree focused, Copy takes the note onto the note clipboard.
+        window->Tree().setFocus();
+        QTRY_VERIFY(window->Tree().hasFocus());
+        QVERIFY(frame->RunCommand(cmd::kItemCopy));
+        QCOMPARE(window->Context().Clipboard().ContentKind(), NoteClipboard::kOneNote);
+        QVERIFY(QApplication::clipboard()->text().isEmpty());
+
+        // With the page focused, the same command copies the page's selected text.
+        window->Browser().setFocus();
+        QTRY_VERIFY(window->PageHasFocus());
+        QVERIFY(frame->RunCommand(cmd::kSelectAll));
+        QVERIFY(frame->RunCommand(cmd::kItemCopy));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text().trimmed(), QString("Beta"),
+                                  10000);
         app.Shutdown();
     }
 

@@ -78,7 +78,7 @@ TEST(CommandRegistryTest, NotebookWindowRouting) {
     own.AddEach(std::array{cmd::kGoBack, cmd::kNoteBrowse, cmd::kNoteEdit, cmd::kNoteShowSource,
                            cmd::kBookProtect},
                 run, state);
-    page.AddEach(std::array{cmd::kPrint, cmd::kCopy}, run, state);
+    page.AddEach(std::array{cmd::kPrint, cmd::kCopy, cmd::kItemCopy}, run, state);
     names = {{&tree, "tree"},  {&list, "list"}, {&search, "search"},
              {&own, "window"}, {&page, "page"}, {nullptr, "none"}};
     NotebookWindowCommands::Scopes scopes{&tree, &list, &search, &own, &page};
@@ -87,35 +87,43 @@ TEST(CommandRegistryTest, NotebookWindowRouting) {
     struct Row {
         T target;
         bool page;
+        bool focused;
         int command;
         const char* answers;
         const char* shows;
     } rows[] = {
-        {T::Tree, false, cmd::kItemDelete, "tree", "object commands go to the focused view"},
-        {T::List, false, cmd::kItemDelete, "list", "object commands go to the focused view"},
-        {T::Search, false, cmd::kItemDelete, "search", "object commands go to the focused view"},
-        {T::Search, false, cmd::kItemPaste, "search", "the search form refuses a paste itself"},
-        {T::Search, false, cmd::kNoteProperties, "tree", "the search form leaves properties"},
-        {T::List, false, cmd::kNoteProperties, "list", "the list has properties"},
-        {T::Search, false, cmd::kImportNow, "tree", "import commands without the list: tree"},
-        {T::List, false, cmd::kImportNow, "list", "import commands of the list's rows"},
-        {T::List, false, cmd::kCataEmpty, "tree", "emptying is the tree's alone"},
-        {T::Search, false, cmd::kCataResort, "tree", "sorting is the tree's alone"},
-        {T::List, false, cmd::kNoteBrowse, "list", "the focused list shows its row's note"},
-        {T::Tree, false, cmd::kNoteBrowse, "window", "otherwise the window decides"},
-        {T::Search, false, cmd::kNoteShowSource, "window", "the window shows the source"},
-        {T::Tree, false, cmd::kGoBack, "window", "history is the window's"},
-        {T::List, false, cmd::kBookProtect, "window", "the notebook's commands"},
-        {T::Tree, true, cmd::kPrint, "page", "the page's commands while it is shown"},
-        {T::Tree, false, cmd::kPrint, "none", "no page, no printing"},
-        {T::List, true, cmd::kCopy, "page", "copying text of the page"},
-        {T::Tree, true, cmd::kItemCopy, "tree", "copying objects is not copying text"},
-        {T::Tree, true, cmd::kNewNotebook, "none", "the frame's own come after the window"},
+        {T::Tree, false, false, cmd::kItemDelete, "tree", "object commands go to the focused view"},
+        {T::List, false, false, cmd::kItemDelete, "list", "object commands go to the focused view"},
+        {T::Search, false, false, cmd::kItemDelete, "search",
+         "object commands go to the focused view"},
+        {T::Search, false, false, cmd::kItemPaste, "search",
+         "the search form refuses a paste itself"},
+        {T::Search, false, false, cmd::kNoteProperties, "tree",
+         "the search form leaves properties"},
+        {T::List, false, false, cmd::kNoteProperties, "list", "the list has properties"},
+        {T::Search, false, false, cmd::kImportNow, "tree",
+         "import commands without the list: tree"},
+        {T::List, false, false, cmd::kImportNow, "list", "import commands of the list's rows"},
+        {T::List, false, false, cmd::kCataEmpty, "tree", "emptying is the tree's alone"},
+        {T::Search, false, false, cmd::kCataResort, "tree", "sorting is the tree's alone"},
+        {T::List, false, false, cmd::kNoteBrowse, "list", "the focused list shows its row's note"},
+        {T::Tree, false, false, cmd::kNoteBrowse, "window", "otherwise the window decides"},
+        {T::Search, false, false, cmd::kNoteShowSource, "window", "the window shows the source"},
+        {T::Tree, false, false, cmd::kGoBack, "window", "history is the window's"},
+        {T::List, false, false, cmd::kBookProtect, "window", "the notebook's commands"},
+        {T::Tree, true, false, cmd::kPrint, "page", "the page's commands while it is shown"},
+        {T::Tree, false, false, cmd::kPrint, "none", "no page, no printing"},
+        {T::List, true, false, cmd::kCopy, "page", "copying text of the page"},
+        {T::Tree, true, false, cmd::kItemCopy, "tree", "copying objects is not copying text"},
+        {T::Tree, true, false, cmd::kNewNotebook, "none", "the frame's own come after the window"},
+        {T::Tree, true, true, cmd::kItemCopy, "page", "with the page focused, copy copies text"},
+        {T::Search, true, true, cmd::kItemDelete, "search", "what the page lacks goes on"},
+        {T::Tree, false, true, cmd::kItemCopy, "tree", "a hidden page has no say"},
     };
     for (const Row& r : rows) {
         const CommandScope* answer = nullptr;
         for (const CommandScope* scope :
-             NotebookWindowCommands::ChainFor(r.target, r.page, scopes)) {
+             NotebookWindowCommands::ChainFor(r.target, r.page, r.focused, scopes)) {
             if (scope->Has(r.command)) {
                 answer = scope;
                 break;
