@@ -266,6 +266,7 @@ void CMainFrame::ScheduleCommandStates() {
 
 void CMainFrame::UpdateCommandStates() {
     m_commandStates.stop();
+    if (CChildFrame* window = ActiveWindow()) window->RefreshStatus();
     const CommandRegistry& commands = m_context.Commands();
     for (const auto& [id, action] : m_actions) {
         CommandState state = commands.State(id);

@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kTextTreeTab = 33015;
 constexpr int kTextSearchTab = 33016;
+constexpr int kStatusCounts = 33248;
 
 ImportEnvironment SnapshotEnvironment(const AppSettings& settings) {
     ImportEnvironment env = ImportEnvironment::FromOptions(settings.Options());
@@ -298,6 +299,17 @@ void CChildFrame::ShowNoteProperties(CNote* note) {
     if (!note) return;
     NotePropertiesDialog dialog(*note, *m_doc, this);
     dialog.exec();
+}
+
+void CChildFrame::RefreshStatus() {
+    // A drag says what it does, and a selection of several rows says how many it holds.
+    if (!ListShown() || m_context.Drag().dragging || m_list->ListMode() != 0) return;
+    const CNoteCata* category = m_list->ShownCategory();
+    if (!category || m_list->selectionModel()->selectedRows(0).size() >= 2) return;
+    const auto count =
+        static_cast<long long>(category->Notes().size() + category->Children().size());
+    const QString text = UiFormat(kStatusCounts, count);
+    if (text != m_status) SetStatusText(text);
 }
 
 void CChildFrame::SetStatusText(const QString& text) {

@@ -68,6 +68,10 @@ public:
     bool IsCommandEnabled(int commandId) const;
     bool IsCommandChecked(int commandId) const;
 
+    // Brings the status text's count of the listed category up to date after a change (a
+    // paste, a delete, an import); the application calls it whenever it asks command states.
+    void RefreshStatus();
+
     // Puts a change made in the shown page back into the current note.
     void CommitCurrentNote();
     // Asks what the closing of a notebook asks (imports, unsaved changes); true when

@@ -18,10 +18,12 @@
 #include "platform/qt/WebScheme.h"
 #include "support/Fakes.h"
 #include "views/AppSettings.h"
+#include "views/CCataListView.h"
 #include "views/CChildFrame.h"
 #include "views/CNoteCataView.h"
 #include "views/CommandIds.h"
 #include "views/NoteClipboard.h"
+#include "views/UiText.h"
 #include "views/ViewContext.h"
 
 using namespace tessely;
@@ -171,6 +173,31 @@ private slots:
         QVERIFY(frame->RunCommand(cmd::kItemCopy));
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text().trimmed(), QString("Beta"),
                                   10000);
+        app.Shutdown();
+    }
+
+    void theCountOfTheListedCategoryStaysTrue() {
+        CTesselyApp app;
+        QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+        CMainFrame* frame = app.MainFrame();
+        CChildFrame* window = frame->ActiveWindow();
+        CTesselyDoc& doc = window->Document();
+        CNoteCata* pages = doc.Root()->FindChild("Pages");
+        window->Tree().SelectObject(pages, true);
+        QVERIFY(window->ListShown());
+        QCOMPARE(window->StatusText(), UiFormat(33248, 3));
+
+        // A note deleted, one pasted: the count follows once the application looks again.
+        QVERIFY(window->Tree().DeleteNote(doc.FindNoteById(m_ids[0]), false));
+        frame->UpdateCommandStates();
+        QCOMPARE(window->StatusText(), UiFormat(33248, 2));
+        window->Context().Clipboard().SetNote(doc.FindNoteById(m_ids[1]), false);
+        window->List().setFocus();
+        QTRY_VERIFY(window->List().hasFocus());
+        window->List().clearSelection();
+        QVERIFY(frame->RunCommand(cmd::kItemPaste));
+        frame->UpdateCommandStates();
+        QCOMPARE(window->StatusText(), UiFormat(33248, 3));
         app.Shutdown();
     }
 
