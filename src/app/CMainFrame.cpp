@@ -470,7 +470,7 @@ void CMainFrame::ImportLocations(CChildFrame& window, const QStringList& locatio
         CImportRequest request = CImportRequest::ForLocation(location.toStdString());
         request.title = title.toStdString();
         if (CNote* note = window.Queue()->NoteFromRequest(request, *category))
-            window.Tree().InsertNoteItem(note);
+            window.AddImportedNote(note);
     }
 }
 

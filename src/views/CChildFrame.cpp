@@ -301,6 +301,13 @@ void CChildFrame::ShowNoteProperties(CNote* note) {
     dialog.exec();
 }
 
+void CChildFrame::AddImportedNote(CNote* note) {
+    m_tree->InsertNoteItem(note);
+    if (ListShown() && m_list->ListMode() == 0 && m_list->ShownCategory() == note->Parent()) {
+        m_list->ShowCategory(note->Parent());
+    }
+}
+
 void CChildFrame::RefreshStatus() {
     // A drag says what it does, and a selection of several rows says how many it holds.
     if (!ListShown() || m_context.Drag().dragging || m_list->ListMode() != 0) return;

@@ -68,6 +68,9 @@ public:
     bool IsCommandEnabled(int commandId) const;
     bool IsCommandChecked(int commandId) const;
 
+    // Shows a note just made from an import request wherever its category is shown: in the
+    // tree, and in the list when the list shows that category.
+    void AddImportedNote(CNote* note);
     // Brings the status text's count of the listed category up to date after a change (a
     // paste, a delete, an import); the application calls it whenever it asks command states.
     void RefreshStatus();

@@ -15,6 +15,7 @@
 #include "model/CNote.h"
 #include "model/CNoteCata.h"
 #include "model/CTesselyDoc.h"
+#include "platform/InstanceMessage.h"
 #include "platform/qt/WebScheme.h"
 #include "support/Fakes.h"
 #include "views/AppSettings.h"
@@ -198,6 +199,23 @@ private slots:
         QVERIFY(frame->RunCommand(cmd::kItemPaste));
         frame->UpdateCommandStates();
         QCOMPARE(window->StatusText(), UiFormat(33248, 3));
+        app.Shutdown();
+    }
+
+    void importedFilesJoinTheListedCategory() {
+        CTesselyApp app;
+        QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+        CChildFrame* window = app.MainFrame()->ActiveWindow();
+        CNoteCata* pages = window->Document().Root()->FindChild("Pages");
+        window->Tree().SelectObject(pages, true);
+        QCOMPARE(window->List().topLevelItemCount(), 3);
+        QFile file(m_home->filePath("plain.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("words");
+        file.close();
+        app.MainFrame()->HandleInstanceMessage(
+            InstanceMessage::MakeAddNotesFromFiles({file.fileName().toStdString()}));
+        QCOMPARE(window->List().topLevelItemCount(), 4);
         app.Shutdown();
     }
 
