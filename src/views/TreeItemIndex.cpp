@@ -73,8 +73,7 @@ QTreeWidgetItem* TreeItemIndex::NewObjectItem(QTreeWidgetItem* parent, CNoteItem
         image = note->m_storage == CNote::kStored ? kImgStoredNote : kImgLinkNote;
     }
     auto* item = new CataTreeItem(QString::fromStdString(NameOf(object)), image, object, 0);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable |
-                   Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+    item->setFlags(kObjectItemFlags);
     if (parent) parent->addChild(item);
     return item;
 }

@@ -5,6 +5,7 @@
 // items it keeps; the widget owns them once they are in it.
 
 #include <QString>
+#include <Qt>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -47,6 +48,11 @@ public:
     bool InHierarchy(const QTreeWidgetItem* item) const;
 
     // New items, added as last child of parent when one is given.
+    // What an item of a filed note or category allows: editing its label, dragging it and
+    // dropping on it.
+    static constexpr Qt::ItemFlags kObjectItemFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+                                                      Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+                                                      Qt::ItemIsDropEnabled;
     static QTreeWidgetItem* NewItem(QTreeWidgetItem* parent, const QString& label, int image);
     static QTreeWidgetItem* NewObjectItem(QTreeWidgetItem* parent, CNoteItem* object);
     // A new hierarchy item for category with everything below it, entered here.

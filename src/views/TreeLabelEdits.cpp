@@ -90,6 +90,8 @@ TreeLabelEdits::Result TreeLabelEdits::FileNewItem(QTreeWidgetItem* item, int mo
     CataTreeItem* t = CataTreeItem::From(item);
     t->m_object = filed.object;
     item->setText(0, label);
+    // From now on it is an item like any other: it may be dragged and dropped on.
+    item->setFlags(TreeItemIndex::kObjectItemFlags);
     if (CNote* note = AsNote(filed.object)) {
         t->m_image = kImgStoredNote;
         m_tree.Items().EnterNote(item, note);

@@ -818,6 +818,26 @@ private slots:
         QVERIFY(tree.SelectNoteById(nb.doc.IdCounter()));
     }
 
+    void newItemsCanBeDraggedOnceFiled() {
+        Notebook nb;
+        CNoteCataView& tree = nb.Tree();
+        for (int command : {cmd::kCataNew, cmd::kNoteNew}) {
+            tree.setCurrentItem(tree.FindCategoryItem(nb.beta));
+            QVERIFY(tree.Execute(command));
+            QTreeWidgetItem* fresh = tree.FindCategoryItem(nb.beta)->child(0);
+            for (int i = 0; i < tree.FindCategoryItem(nb.beta)->childCount(); ++i) {
+                QTreeWidgetItem* child = tree.FindCategoryItem(nb.beta)->child(i);
+                if (!CNoteCataView::ObjectOf(child)) fresh = child;
+            }
+            QVERIFY(!(fresh->flags() & Qt::ItemIsDragEnabled));
+            const QString name = command == cmd::kCataNew ? "Fresh category" : "Fresh note";
+            QCOMPARE(tree.FinishLabelEdit(fresh, name, false), CNoteCataView::EditResult::Accepted);
+            QVERIFY(CNoteCataView::ObjectOf(fresh));
+            QVERIFY2(fresh->flags() & Qt::ItemIsDragEnabled, qPrintable(name));
+            QVERIFY2(fresh->flags() & Qt::ItemIsDropEnabled, qPrintable(name));
+        }
+    }
+
     void categoriesReachTheDepthLimitExactlyAndNoFurther() {
         Notebook nb(false);
         CNoteCata* level = nb.doc.Root();
