@@ -14,11 +14,15 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
+#include <cstdio>
 
 #include "content/ImportQueue.h"
+#include "model/ByteIO.h"
 #include "model/CAppOption.h"
 #include "model/CNote.h"
 #include "model/CTesselyDoc.h"
+#include "model/FileUtil.h"
+#include "model/MessageSink.h"
 #include "platform/InstanceMessage.h"
 #include "views/AppSettings.h"
 #include "views/CChildFrame.h"
@@ -441,6 +445,75 @@ void CMainFrame::UpdateWindowTitle() {
     setWindowTitle(window ? QString::fromStdString(window->Document().Title()) +
                                 QStringLiteral(" - Tessely")
                           : QStringLiteral("Tessely"));
+}
+
+namespace {
+
+// A free name for the recovery copy of path in folder: "NAME (recovered).tsl", then with a
+// number.
+QString RecoveryPath(const QString& folder, const QString& baseName) {
+    QDir dir(folder);
+    QString candidate = dir.filePath(baseName + QStringLiteral(" (recovered).tsl"));
+    for (int n = 2; QFileInfo::exists(candidate); ++n) {
+        candidate = dir.filePath(baseName + QStringLiteral(" (recovered %1).tsl").arg(n));
+    }
+    return candidate;
+}
+
+}  // namespace
+
+void CMainFrame::EndSession() {
+    const CAppOption& options = m_settings.Options();
+    const bool autosaving = options.m_autosave && options.m_autosaveInterval > 0;
+    const QString recoveredFolder =
+        QString::fromStdString(m_settings.DataFolder()) + QStringLiteral("/Recovered");
+    SilentMessageSink silent;
+    QStringList copies;
+    for (CChildFrame* window : Windows()) {
+        window->CommitCurrentNote();
+        CTesselyDoc& doc = window->Document();
+        if (!doc.IsModified()) continue;
+        // Nobody is there to answer a question about a failed save.
+        doc.SetMessageSink(&silent);
+        const QString path = QString::fromStdString(doc.PathName());
+        bool kept = autosaving && !path.isEmpty() && doc.OnSaveDocument(doc.PathName());
+        doc.SetMessageSink(&m_messages);
+        if (kept) continue;
+        QFileInfo info(path);
+        QStringList folders;
+        if (!path.isEmpty()) folders << info.absolutePath();
+        folders << recoveredFolder;
+        for (const QString& folder : folders) {
+            QDir().mkpath(folder);
+            const QString copy = RecoveryPath(
+                folder, path.isEmpty() ? QStringLiteral("Untitled") : info.completeBaseName());
+            std::string error;
+            if (AtomicWriteFile(
+                    copy.toStdString(), [&doc](ByteSink& sink) { doc.Write(sink); }, error)) {
+                copies << copy;
+                break;
+            }
+            std::fprintf(stderr, "tessely: could not keep %s: %s\n", qPrintable(copy),
+                         error.c_str());
+        }
+    }
+    if (copies.isEmpty()) return;
+    QSettings& s = m_settings.Store();
+    QStringList offered = s.value(QStringLiteral("Recovery/Files")).toStringList();
+    offered << copies;
+    s.setValue(QStringLiteral("Recovery/Files"), offered);
+    m_settings.SyncStore();
+}
+
+QStringList CMainFrame::TakeRecoveredNotebooks() {
+    QSettings& s = m_settings.Store();
+    QStringList files;
+    for (const QString& path : s.value(QStringLiteral("Recovery/Files")).toStringList()) {
+        if (QFileInfo::exists(path)) files << path;
+    }
+    s.remove(QStringLiteral("Recovery"));
+    m_settings.SyncStore();
+    return files;
 }
 
 void CMainFrame::ShowMainWindow() {

@@ -64,6 +64,15 @@ public:
 
     void ShowMainWindow();
 
+    // The session ends (a logout, a shutdown, a kill): nothing may be asked any more. Each
+    // notebook with unsaved changes is kept: saved to its file when autosave would have
+    // saved it, else written as a recovery copy beside it (or in the data folder) that the
+    // next start offers. The windows then go without questions when the frame does.
+    void EndSession();
+    // Recovery copies written by an ended session and not yet offered; the list is
+    // cleared.
+    QStringList TakeRecoveredNotebooks();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "app/CTesselyApp.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -13,8 +14,10 @@
 #include "platform/InstanceMessage.h"
 #include "platform/ResourcePaths.h"
 #include "platform/qt/SingleInstance.h"
+#include "platform/qt/TerminationWatch.h"
 #include "views/AppSettings.h"
 #include "views/CChildFrame.h"
+#include "views/QtMessageSink.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
 
@@ -22,7 +25,8 @@ namespace tessely {
 
 namespace {
 constexpr int kHandOverTimeoutMs = 3000;
-}
+constexpr int kMsgOpenRecovered = 33265;
+}  // namespace
 
 CTesselyApp::CTesselyApp() = default;
 
@@ -95,6 +99,12 @@ bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFo
     connect(m_instance.get(), &SingleInstance::messageReceived, m_frame.get(),
             [this](const InstanceMessage& message) { m_frame->HandleInstanceMessage(message); });
     m_frame->show();
+    // A logout or shutdown ends the process with a signal: keep the user's work first.
+    m_termination = std::make_unique<TerminationWatch>();
+    connect(m_termination.get(), &TerminationWatch::terminationRequested, m_frame.get(), [this] {
+        m_frame->EndSession();
+        QCoreApplication::quit();
+    });
 
     if (line.OpensNotebook()) {
         for (const QString& path : line.notebooks) m_frame->OpenNotebook(path);
@@ -102,7 +112,23 @@ bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFo
     } else {
         OpenFirstNotebook(line.automation);
     }
+    OfferRecoveredNotebooks();
     return true;
+}
+
+void CTesselyApp::OfferRecoveredNotebooks() {
+    const QStringList copies = m_frame->TakeRecoveredNotebooks();
+    if (copies.isEmpty()) return;
+    bool open;
+    if (openRecovered) {
+        open = openRecovered(copies);
+    } else {
+        QtMessageSink messages(m_frame.get());
+        open = messages.ShowMessage(kMsgOpenRecovered, MessageButtons::YesNo,
+                                    {copies.join('\n').toStdString()}) == MessageAnswer::Yes;
+    }
+    if (!open) return;
+    for (const QString& path : copies) m_frame->OpenNotebook(path);
 }
 
 void CTesselyApp::OpenFirstNotebook(bool automation) {
@@ -155,6 +181,7 @@ void CTesselyApp::RunStartupDialog() {
 }
 
 void CTesselyApp::Shutdown() {
+    m_termination.reset();
     m_frame.reset();
     std::string error;
     if (m_settings && !m_settings->Save(error)) {

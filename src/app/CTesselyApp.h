@@ -14,6 +14,7 @@ namespace tessely {
 class AppSettings;
 class CMainFrame;
 class SingleInstance;
+class TerminationWatch;
 class ViewContext;
 
 class CTesselyApp : public QObject {
@@ -34,14 +35,19 @@ public:
 
     // Asked instead of the start-up dialog when set (tests).
     std::function<void(CMainFrame&)> chooseFirstNotebook;
+    // Asked instead of the question whether to open the recovery copies a session that
+    // ended left (tests); true opens them.
+    std::function<bool(const QStringList&)> openRecovered;
 
 private:
     void OpenFirstNotebook(bool automation);
+    void OfferRecoveredNotebooks();
     void RunStartupDialog();
     QStringList SampleNotebooks() const;
 
     LanguageResources m_language;
     std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<TerminationWatch> m_termination;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<ViewContext> m_context;
     std::unique_ptr<CMainFrame> m_frame;

@@ -219,6 +219,74 @@ private slots:
         app.Shutdown();
     }
 
+    void anEndedSessionKeepsUnsavedWorkAndTheNextStartOffersIt() {
+        const QString copy = m_home->filePath("book (recovered).tsl");
+        {
+            CTesselyApp app;
+            QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+            app.Settings().Change([](CAppOption& o) { o.m_autosave = false; });
+            CChildFrame* window = app.MainFrame()->ActiveWindow();
+            CTesselyDoc& doc = window->Document();
+            window->Tree().InsertCategoryItem(doc.Root()->NewChild("Unsaved"));
+            QVERIFY(doc.IsModified());
+            // An untitled notebook with changes has no folder of its own.
+            CChildFrame* untitled = app.MainFrame()->NewNotebook();
+            untitled->Tree().InsertCategoryItem(untitled->Document().Root()->NewChild("Draft"));
+            app.MainFrame()->EndSession();
+            app.Shutdown();
+        }
+        // The notebook's own file is as it was; the copy beside it holds the change.
+        CTesselyDoc original;
+        QVERIFY(original.OnOpenDocument(m_path.toStdString(), nullptr));
+        QVERIFY(!original.Root()->FindChild("Unsaved"));
+        CTesselyDoc kept;
+        QVERIFY(kept.OnOpenDocument(copy.toStdString(), nullptr));
+        QVERIFY(kept.Root()->FindChild("Unsaved"));
+        const QString draft = m_home->filePath("Recovered/Untitled (recovered).tsl");
+        QVERIFY(QFileInfo::exists(draft));
+
+        CTesselyApp next;
+        QStringList offered;
+        next.openRecovered = [&](const QStringList& copies) {
+            offered = copies;
+            return true;
+        };
+        next.chooseFirstNotebook = [](CMainFrame&) {};
+        QVERIFY(next.Startup({"tessely"}, m_home->path()));
+        QCOMPARE(offered, (QStringList{copy, draft}));
+        QCOMPARE(next.MainFrame()->WindowCount(), 2);
+        next.Shutdown();
+
+        // Offered once: a later start asks no more.
+        CTesselyApp third;
+        bool asked = false;
+        third.openRecovered = [&](const QStringList&) { return asked = true; };
+        third.chooseFirstNotebook = [](CMainFrame&) {};
+        QVERIFY(third.Startup({"tessely"}, m_home->path()));
+        QVERIFY(!asked);
+        third.Shutdown();
+    }
+
+    void anEndedSessionSavesWhatAutosaveWouldHaveSaved() {
+        {
+            CTesselyApp app;
+            QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+            app.Settings().Change([](CAppOption& o) {
+                o.m_autosave = true;
+                o.m_autosaveInterval = 60000;
+            });
+            CTesselyDoc& doc = app.MainFrame()->ActiveWindow()->Document();
+            app.MainFrame()->ActiveWindow()->Tree().InsertCategoryItem(
+                doc.Root()->NewChild("Saved"));
+            app.MainFrame()->EndSession();
+            app.Shutdown();
+        }
+        CTesselyDoc reread;
+        QVERIFY(reread.OnOpenDocument(m_path.toStdString(), nullptr));
+        QVERIFY(reread.Root()->FindChild("Saved"));
+        QVERIFY(!QFileInfo::exists(m_home->filePath("book (recovered).tsl")));
+    }
+
     void anImportEndsInTheWindow() {
         CTesselyApp app;
         QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
