@@ -12,6 +12,7 @@
 #include "content/CPageDownloader.h"
 #include "content/CssScanner.h"
 #include "content/HtmlText.h"
+#include "content/LocalResource.h"
 #include "content/NoteFiles.h"
 #include "content/PageScanner.h"
 #include "content/Url.h"
@@ -28,14 +29,12 @@ constexpr int kMaxStyleSheetDepth = 4;
 
 bool Cancelled(const CNote& note) { return note.GetImportState() == CNote::kCancelRequested; }
 
-// A resource beside a local page: only references relative to the page, so that a
-// page cannot pull arbitrary files of the user into the notebook.
-bool ReadLocalResource(const PageReference& ref, std::vector<char>& data) {
-    Url url;
-    if (ParseUrl(ref.text, url) || ref.text.empty() || ref.text[0] == '/') return false;
-    std::string error;
-    return ReadWholeFile(ref.location, data, error, kMaxNoteFileBytes);
-}
+// What every level of one capture shares.
+struct CaptureRun {
+    // The real path of a local page's folder: its resources are read from there and
+    // below only. Empty for a web page.
+    std::string localFolder;
+};
 
 // The file name a key is made from: the last path segment of the reference.
 std::string KeySourceName(const std::string& text) {
@@ -46,7 +45,7 @@ std::string KeySourceName(const std::string& text) {
 }
 
 bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, bool ownContent,
-             const CaptureSettings& settings, int depth);
+             const CaptureSettings& settings, CaptureRun& run, int depth);
 
 // Style sheets are fetched by the workers but rewritten and stored afterwards, one at a
 // time, so that a resource two sheets share is fetched only once.
@@ -82,8 +81,8 @@ PageReference FromCss(const CssReference& css, const std::string& base) {
 // Returns the key of each location that arrived. Style sheets are left in work.fetched.
 std::map<std::string, std::string> FetchAll(CNote& note,
                                             const std::vector<const PageReference*>& wanted,
-                                            const CaptureSettings& settings, int depth,
-                                            SheetWork& work) {
+                                            const CaptureSettings& settings, CaptureRun& run,
+                                            int depth, SheetWork& work) {
     CTesselyDoc& doc = *note.Document();
     std::map<std::string, std::string> keys;
     std::vector<std::pair<const PageReference*, std::vector<char>>> xslSheets;
@@ -101,7 +100,8 @@ std::map<std::string, std::string> FetchAll(CNote& note,
                 fetched =
                     downloader->FetchWithRetry(address, data, true, &note) == CPageDownloader::kOk;
             } else {
-                fetched = ReadLocalResource(ref, data);
+                fetched = ReadResourceUnder(run.localFolder, ref.location, data,
+                                            kMaxNoteFileBytes) == LocalRead::kOk;
             }
             if (fetched && ref.isStyleSheet) {
                 std::lock_guard guard(mutex);
@@ -137,7 +137,7 @@ std::map<std::string, std::string> FetchAll(CNote& note,
     // An XSL sheet is captured itself here, on the capturing thread: that adds to the
     // note's attachment list, which the workers must not touch.
     for (auto& [ref, data] : xslSheets) {
-        Capture(note, ref->location, data, false, settings, depth + 1);
+        Capture(note, ref->location, data, false, settings, run, depth + 1);
         keys[ref->location] =
             doc.AddCapturedAttachment(KeySourceName(ref->text), ref->location, std::move(data));
     }
@@ -146,13 +146,13 @@ std::map<std::string, std::string> FetchAll(CNote& note,
 
 std::map<std::string, std::string> Resolve(CNote& note,
                                            const std::vector<const PageReference*>& refs,
-                                           const CaptureSettings& settings, int depth,
-                                           SheetWork& work);
+                                           const CaptureSettings& settings, CaptureRun& run,
+                                           int depth, SheetWork& work);
 
 // Rewrites a fetched style sheet's references to keys (fetching what they name), then
 // stores it. Returns its key, empty when it never arrived.
 std::string StoreSheet(CNote& note, const PageReference& ref, const CaptureSettings& settings,
-                       int depth, SheetWork& work) {
+                       CaptureRun& run, int depth, SheetWork& work) {
     CTesselyDoc& doc = *note.Document();
     auto it = work.fetched.find(ref.location);
     if (it == work.fetched.end()) return doc.KeyForSource(ref.location).value_or(std::string());
@@ -167,7 +167,7 @@ std::string StoreSheet(CNote& note, const PageReference& ref, const CaptureSetti
         for (const CssReference& c : cssRefs)
             pointers.push_back(&refs.emplace_back(FromCss(c, ref.location)));
         work.open.insert(ref.location);
-        const auto keys = Resolve(note, pointers, settings, depth + 1, work);
+        const auto keys = Resolve(note, pointers, settings, run, depth + 1, work);
         work.open.erase(ref.location);
         bool replaced = false;
         for (std::size_t i = 0; i < refs.size(); ++i) {
@@ -189,8 +189,8 @@ std::string StoreSheet(CNote& note, const PageReference& ref, const CaptureSetti
 // whose text is a key already, and references back to a sheet being rewritten, are left out.
 std::map<std::string, std::string> Resolve(CNote& note,
                                            const std::vector<const PageReference*>& refs,
-                                           const CaptureSettings& settings, int depth,
-                                           SheetWork& work) {
+                                           const CaptureSettings& settings, CaptureRun& run,
+                                           int depth, SheetWork& work) {
     CTesselyDoc& doc = *note.Document();
     std::map<std::string, std::string> known;
     std::vector<const PageReference*> wanted, sheets;
@@ -220,13 +220,13 @@ std::map<std::string, std::string> Resolve(CNote& note,
             wanted.push_back(ref);
         }
     }
-    for (auto& [location, key] : FetchAll(note, wanted, settings, depth, work))
+    for (auto& [location, key] : FetchAll(note, wanted, settings, run, depth, work))
         known[location] = key;
     for (const PageReference* ref : wanted) {
         if (ref->isStyleSheet) sheets.push_back(ref);
     }
     for (const PageReference* ref : sheets)
-        known[ref->location] = StoreSheet(note, *ref, settings, depth, work);
+        known[ref->location] = StoreSheet(note, *ref, settings, run, depth, work);
     return known;
 }
 
@@ -385,7 +385,7 @@ std::string ReplaceInline(std::string_view page, std::vector<InlineReference>& r
 }
 
 bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, bool ownContent,
-             const CaptureSettings& settings, int depth) {
+             const CaptureSettings& settings, CaptureRun& run, int depth) {
     const std::string& ext = note.m_strExt;
     if (ext != "htm" && ext != "xml" && ext != "xls") return false;
     CTesselyDoc* doc = note.Document();
@@ -411,7 +411,7 @@ bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, boo
     SheetWork work;
     work.parallel = depth == 0;
     // What the notebook holds already needs no fetching.
-    const std::map<std::string, std::string> known = Resolve(note, all, settings, depth, work);
+    const std::map<std::string, std::string> known = Resolve(note, all, settings, run, depth, work);
 
     bool replaced = false;
     std::vector<std::string> sheetKeys;
@@ -493,7 +493,9 @@ bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, boo
 bool CaptureResources(CNote& note, const std::string& base, std::vector<char>* bytes,
                       const CaptureSettings& settings) {
     bool own = bytes == nullptr || bytes == &note.m_content;
-    return Capture(note, base, own ? note.m_content : *bytes, own, settings, 0);
+    CaptureRun run;
+    if (!settings.makeDownloader) run.localFolder = PageFolder(base);
+    return Capture(note, base, own ? note.m_content : *bytes, own, settings, run, 0);
 }
 
 bool ReloadAndCapture(CNote& note, const std::string& path, const CaptureSettings& settings,

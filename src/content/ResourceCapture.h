@@ -12,7 +12,7 @@ class CPageDownloader;
 struct CaptureSettings {
     bool captureResources = true;  // pictures and other resources; style sheets always
     // Makes the downloader of one fetching worker, for a web page; empty for a page
-    // read from disk, whose resources are read from beside it.
+    // read from disk, whose resources are read from its own folder and below only.
     std::function<std::unique_ptr<CPageDownloader>()> makeDownloader;
     // Resources fetched at the same time.
     int parallelFetches = 4;

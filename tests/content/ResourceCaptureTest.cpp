@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <future>
 
 #include "TestHttpServer.h"
 #include "content/HtmlText.h"
@@ -141,17 +145,38 @@ TEST_F(Capture, FailedDownloadKeepsTheNoteAndSaysWhy) {
     EXPECT_EQ(server.RequestCount("/gone.htm"), 2);
 }
 
-TEST(LocalCapture, ReadsOnlyFilesBesideThePage) {
+TEST(LocalCapture, ReadsOnlyFilesInsideThePageFolder) {
     test::TempDir dir;
     std::filesystem::create_directories(dir.File("site/img"));
     test::WriteFileBytes(dir.File("site/img/a.png"), "A");
+    test::WriteFileBytes(dir.File("site/img/b.png"), "B");
+    test::WriteFileBytes(dir.File("site/img/c.png"), "C");
     test::WriteFileBytes(dir.File("secret.txt"), "secret");
-    test::WriteFileBytes(dir.File("private.txt"), "private");
-    test::WriteFileBytes(dir.File("site/page.html"),
-                         "<title>Local</title><img src=\"img/a.png\"><img src=\"../secret.txt\">"
-                         "<img src=\"" +
-                             dir.File("private.txt") + "\"><img src=\"file://" +
-                             dir.File("private.txt") + "\">");
+    std::filesystem::create_directory_symlink(dir.File(""), dir.File("site/up"));
+    std::filesystem::create_symlink(dir.File("secret.txt"), dir.File("site/link.txt"));
+    std::filesystem::create_symlink("img/a.png", dir.File("site/inner.png"));
+    struct Row {
+        const char* shows;
+        std::string reference;
+    };
+    const Row refused[] = {
+        {"a parent folder", "../secret.txt"},
+        {"an escaped parent folder", "%2e%2e/secret.txt"},
+        {"an escaped slash too", "%2E%2E%2Fsecret.txt"},
+        {"half escaped", ".%2e/secret.txt"},
+        {"a deeper climb", "img/../../secret.txt"},
+        {"an absolute path", dir.File("secret.txt")},
+        {"a file: address", "file://" + dir.File("secret.txt")},
+        {"a file: address without slashes", "file:" + dir.File("secret.txt")},
+        {"a file: address on localhost", "FILE://localhost" + dir.File("secret.txt")},
+        {"a link to a file outside", "link.txt"},
+        {"a link to a folder outside", "up/secret.txt"},
+    };
+    std::string html = "<title>Local</title><img src=\"img/a.png\"><img src=\"file://" +
+                       dir.File("site/img/b.png") + "\"><img src=\"sub/../img/c.png\">" +
+                       "<img src=\"inner.png\">";
+    for (const Row& row : refused) html += "<img src=\"" + row.reference + "\">";
+    test::WriteFileBytes(dir.File("site/page.html"), html);
     CTesselyDoc doc;
     CNote* note = doc.Root()->NewNote("n");
     note->m_source = dir.File("site/page.html");
@@ -161,13 +186,39 @@ TEST(LocalCapture, ReadsOnlyFilesBesideThePage) {
     ASSERT_TRUE(RunImport(*note, env));
     EXPECT_EQ(note->m_strExt, "htm");
     std::string page = Text(note->m_content);
-    EXPECT_NE(page.find("src=\"tsla.png\""), std::string::npos) << page;
-    // Relative references may climb out of the page's folder (saved pages do), but
-    // absolute paths and file: addresses are never read.
-    EXPECT_EQ(note->m_attachments, (std::vector<std::string>{"tsla.png", "tslsecret.txt"}));
-    EXPECT_NE(page.find("src=\"" + dir.File("private.txt") + "\""), std::string::npos);
+    EXPECT_NE(page.find("<img src=\"tsla.png\"><img src=\"tslb.png\"><img src=\"tslc.png\">"),
+              std::string::npos)
+        << page;
+    // Only the files inside (a link that stays inside too); the rest keep their references.
+    std::set<std::string> keys(note->m_attachments.begin(), note->m_attachments.end());
+    EXPECT_EQ(keys, (std::set<std::string>{"tsla.png", "tslb.png", "tslc.png", "tslinner.png"}));
+    for (const Row& row : refused)
+        EXPECT_NE(page.find("<img src=\"" + row.reference + "\">"), std::string::npos) << row.shows;
     EXPECT_EQ(GetPageTitle(dir.File("site/page.html")), "Local");
     EXPECT_EQ(GetPageTitle(dir.File("site/img/a.png")), "a.png");
+}
+
+TEST(LocalCapture, SpecialFilesAreNeverOpened) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe.png").c_str(), 0600), 0);
+    test::WriteFileBytes(dir.File("a.png"), "A");
+    test::WriteFileBytes(dir.File("page.htm"), "<img src=\"pipe.png\"><img src=\"a.png\">");
+    CTesselyDoc doc;
+    CNote* note = doc.Root()->NewNote("n");
+    note->m_source = dir.File("page.htm");
+    note->m_sourceType = kSourceLocalFile;
+    note->m_storage = CNote::kStored;
+    ImportEnvironment env;
+    auto import = std::async(std::launch::async, [&] { return RunImport(*note, env); });
+    if (import.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Let the blocked open go, so the test fails instead of hanging.
+        int fd = ::open(dir.File("pipe.png").c_str(), O_WRONLY);
+        ::close(fd);
+        FAIL() << "the capture waited on a FIFO";
+    }
+    ASSERT_TRUE(import.get());
+    EXPECT_EQ(Text(note->m_content), "<img src=\"pipe.png\"><img src=\"tsla.png\">");
+    EXPECT_EQ(note->m_attachments, std::vector<std::string>{"tsla.png"});
 }
 
 TEST(LocalCapture, ReloadAndCaptureReadsTheChangedFile) {
