@@ -34,6 +34,40 @@ struct CaptureRun {
     // The real path of a local page's folder: its resources are read from there and
     // below only. Empty for a web page.
     std::string localFolder;
+    std::uint64_t maxBytes = 0;
+    std::size_t maxResources = 0;
+    // Kept by the fetching workers of every level.
+    std::atomic<std::size_t> started{0}, resources{0};
+    std::atomic<std::uint64_t> bytes{0};
+    std::atomic<bool> limitReached{false};
+
+    // A fetch may begin: false once the count is spent or a limit was reached.
+    bool Claim() {
+        if (limitReached.load()) return false;
+        if (started++ < maxResources) return true;
+        limitReached = true;
+        return false;
+    }
+    // Room left for the next body; 0 ends the capture.
+    std::uint64_t Room() {
+        const std::uint64_t used = bytes.load();
+        if (used < maxBytes) return maxBytes - used;
+        limitReached = true;
+        return 0;
+    }
+    // Counts a body that arrived; false (and nothing counted) when it does not fit,
+    // as workers that began together may each have had the same room.
+    bool Take(std::uint64_t size) {
+        std::uint64_t used = bytes.load();
+        do {
+            if (size > maxBytes - used) {
+                limitReached = true;
+                return false;
+            }
+        } while (!bytes.compare_exchange_weak(used, used + size));
+        ++resources;
+        return true;
+    }
 };
 
 // The file name a key is made from: the last path segment of the reference.
@@ -93,16 +127,33 @@ std::map<std::string, std::string> FetchAll(CNote& note,
         if (settings.makeDownloader) downloader = settings.makeDownloader();
         for (std::size_t i; (i = next++) < wanted.size() && !Cancelled(note);) {
             const PageReference& ref = *wanted[i];
+            const std::uint64_t room = run.Room();
+            if (room == 0 || !run.Claim()) break;
             std::vector<char> data;
             bool fetched;
+            // Each body is read with at most the room left, so that no single one
+            // (a small compressed answer that unpacks to gigabytes) can pass the total.
+            bool tooLarge = false;
             if (downloader) {
                 std::string address = ref.location;
+                downloader->SetBodyLimit(room);
                 fetched =
                     downloader->FetchWithRetry(address, data, true, &note) == CPageDownloader::kOk;
+                tooLarge = !fetched && downloader->LastWasOverBodyLimit();
             } else {
-                fetched = ReadResourceUnder(run.localFolder, ref.location, data,
-                                            kMaxNoteFileBytes) == LocalRead::kOk;
+                const LocalRead read =
+                    ReadResourceUnder(run.localFolder, ref.location, data,
+                                      std::min<std::uint64_t>(room, kMaxNoteFileBytes));
+                fetched = read == LocalRead::kOk;
+                tooLarge = read == LocalRead::kTooLarge && room < kMaxNoteFileBytes;
             }
+            // A body over its own limit is only left out; one over the room left ends
+            // the capture.
+            if (tooLarge) {
+                run.limitReached = true;
+                break;
+            }
+            if (fetched && !run.Take(data.size())) break;
             if (fetched && ref.isStyleSheet) {
                 std::lock_guard guard(mutex);
                 work.fetched.emplace(ref.location, std::move(data));
@@ -491,11 +542,19 @@ bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, boo
 }  // namespace
 
 bool CaptureResources(CNote& note, const std::string& base, std::vector<char>* bytes,
-                      const CaptureSettings& settings) {
+                      const CaptureSettings& settings, CaptureReport* report) {
     bool own = bytes == nullptr || bytes == &note.m_content;
     CaptureRun run;
     if (!settings.makeDownloader) run.localFolder = PageFolder(base);
-    return Capture(note, base, own ? note.m_content : *bytes, own, settings, run, 0);
+    run.maxBytes = settings.maxTotalBytes;
+    run.maxResources = settings.maxResources;
+    const bool page = Capture(note, base, own ? note.m_content : *bytes, own, settings, run, 0);
+    if (report) {
+        report->limitReached = run.limitReached.load();
+        report->resources = run.resources.load();
+        report->bytes = run.bytes.load();
+    }
+    return page;
 }
 
 bool ReloadAndCapture(CNote& note, const std::string& path, const CaptureSettings& settings,
