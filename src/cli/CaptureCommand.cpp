@@ -106,6 +106,10 @@ int CmdCapture(const CliArgs& args, CliStreams& io) {
             io.err << "tessely-cli: " << location << ": " << note->m_errorText << "\n"
                    << std::flush;
             rc = kDownloadFailed;
+        } else if (!note->m_errorText.empty()) {
+            // Captured, but not all of it: said, yet no failure.
+            io.err << "tessely-cli: " << location << ": " << note->m_errorText << "\n"
+                   << std::flush;
         }
     }
     if (int saved = SaveNotebook(io, doc, path)) return saved;

@@ -143,6 +143,7 @@ int CPageDownloader::MessageForResult(int result) {
 int CPageDownloader::Fetch(std::string& address, std::vector<char>& body, const CNote* note) {
     body.clear();
     m_status = 0;
+    m_overBodyLimit = false;
     auto finish = [this](int result, int message = 0) {
         m_message = result == kOk ? 0 : (message ? message : MessageForResult(result));
         return result;
@@ -165,7 +166,7 @@ int CPageDownloader::Fetch(std::string& address, std::vector<char>& body, const 
     HttpRequest request;
     request.url = url;
     request.connectTimeoutMs = m_settings.connectTimeoutMs;
-    request.maxBodyBytes = m_settings.maxBodyBytes;
+    request.maxBodyBytes = std::min(m_settings.maxBodyBytes, m_bodyLimit);
     request.lowSpeedBytes = m_settings.lowSpeedBytes;
     request.lowSpeedSeconds = m_settings.lowSpeedSeconds;
     request.cancelled = [this, note] { return Cancelled(note); };
@@ -192,7 +193,9 @@ int CPageDownloader::Fetch(std::string& address, std::vector<char>& body, const 
         m_status = response.status;
         if (Cancelled(note)) return finish(kFailed);
         switch (response.error) {
-            case HttpResponse::Error::TooLarge: return finish(kFailed, kMsgTooLarge);
+            case HttpResponse::Error::TooLarge:
+                m_overBodyLimit = m_bodyLimit < m_settings.maxBodyBytes;
+                return finish(kFailed, kMsgTooLarge);
             case HttpResponse::Error::Tls: return finish(kFailed, kMsgCertificate);
             case HttpResponse::Error::BadAddress: return finish(kBadAddress);
             default: return finish(kFailed);

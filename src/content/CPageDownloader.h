@@ -64,6 +64,13 @@ public:
     // more precise one (certificate, size limit) when the transport said so.
     int LastMessage() const { return m_message; }
     static int MessageForResult(int result);
+    // Whether the last failure was a body over the SetBodyLimit limit, where that is
+    // lower than the settings' own.
+    bool LastWasOverBodyLimit() const { return m_overBodyLimit; }
+
+    // A lower body limit for the fetches that follow (a capture's remaining room); the
+    // settings' limit still applies.
+    void SetBodyLimit(std::uint64_t bytes) { m_bodyLimit = bytes; }
 
     void SetProgress(std::function<void(std::uint64_t, std::uint64_t)> progress) {
         m_progress = std::move(progress);
@@ -85,6 +92,8 @@ private:
     bool m_proxyAskedForCredentials = false;
     int m_status = 0;
     int m_message = 0;
+    std::uint64_t m_bodyLimit = UINT64_MAX;
+    bool m_overBodyLimit = false;
     std::function<void(std::uint64_t, std::uint64_t)> m_progress;
 };
 

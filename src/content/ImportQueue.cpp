@@ -185,7 +185,8 @@ void ImportQueue::OnThreadEnded(std::uint32_t noteId, std::uint64_t serial) {
         note->m_attachments = std::move(work.m_attachments);
         note->m_captureFlag = work.m_captureFlag;
         note->m_storage = CNote::kStored;
-        note->m_errorText.clear();
+        // Empty, or why the capture is incomplete.
+        note->m_errorText = work.m_errorText;
         // The working file showed the old content.
         note->m_workingFile.clear();
         if (m_titlePending.erase(noteId)) {

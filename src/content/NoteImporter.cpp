@@ -19,6 +19,10 @@ ImportEnvironment ImportEnvironment::FromOptions(const CAppOption& options) {
     ImportEnvironment env;
     env.download = DownloadSettings::FromOptions(options);
     env.capture.captureResources = options.m_connection.m_captureResources;
+    if (options.m_maxCaptureBytes > 0)
+        env.capture.maxTotalBytes = static_cast<std::uint64_t>(options.m_maxCaptureBytes);
+    if (options.m_maxCaptureResources > 0)
+        env.capture.maxResources = static_cast<std::size_t>(options.m_maxCaptureResources);
     return env;
 }
 
@@ -40,10 +44,27 @@ std::string ExtensionAfterLastDot(const std::string& location) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
+// Why a capture that ended well is incomplete.
+constexpr int kMsgCaptureLimit = 33264;
+
 void SetError(CNote& note, const ImportEnvironment& env, int message, const std::string& detail) {
     note.m_errorText = env.messageText ? env.messageText(message) : std::string();
     if (!detail.empty())
         note.m_errorText += note.m_errorText.empty() ? detail : " (" + detail + ")";
+}
+
+// Captures the page's resources; a capture that stopped at a limit still ends well, and
+// its note says what it kept in its error text.
+void CaptureAndTell(CNote& note, const std::string& base, const CaptureSettings& settings,
+                    const ImportEnvironment& env) {
+    CaptureReport report;
+    CaptureResources(note, base, nullptr, settings, &report);
+    if (!report.limitReached) return;
+    SetError(note, env, kMsgCaptureLimit,
+             "stopped at the capture limit of " + std::to_string(settings.maxResources) +
+                 " resources or " + std::to_string(settings.maxTotalBytes) + " bytes; kept " +
+                 std::to_string(report.resources) + " resources, " + std::to_string(report.bytes) +
+                 " bytes");
 }
 
 }  // namespace
@@ -105,10 +126,11 @@ bool ImportLocalFile(CNote& note, const ImportEnvironment& env) {
     note.m_strExt = newExt.empty() ? "dat" : newExt;
     note.m_content = std::move(data);
     note.m_storage = CNote::kStored;
+    note.m_errorText.clear();
     if (page) {
         CaptureSettings local = env.capture;
-        local.makeDownloader = nullptr;  // resources are read from beside the page
-        CaptureResources(note, path, nullptr, local);
+        local.makeDownloader = nullptr;  // resources are read from the page's folder
+        CaptureAndTell(note, path, local, env);
     }
     return true;
 }
@@ -153,7 +175,7 @@ bool RunImport(CNote& note, const ImportEnvironment& env) {
             d->Open(false);
             return d;
         };
-        CaptureResources(note, note.m_source, nullptr, web);
+        CaptureAndTell(note, note.m_source, web, env);
     }
     return true;
 }

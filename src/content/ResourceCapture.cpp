@@ -12,6 +12,7 @@
 #include "content/CPageDownloader.h"
 #include "content/CssScanner.h"
 #include "content/HtmlText.h"
+#include "content/LocalResource.h"
 #include "content/NoteFiles.h"
 #include "content/PageScanner.h"
 #include "content/Url.h"
@@ -28,14 +29,46 @@ constexpr int kMaxStyleSheetDepth = 4;
 
 bool Cancelled(const CNote& note) { return note.GetImportState() == CNote::kCancelRequested; }
 
-// A resource beside a local page: only references relative to the page, so that a
-// page cannot pull arbitrary files of the user into the notebook.
-bool ReadLocalResource(const PageReference& ref, std::vector<char>& data) {
-    Url url;
-    if (ParseUrl(ref.text, url) || ref.text.empty() || ref.text[0] == '/') return false;
-    std::string error;
-    return ReadWholeFile(ref.location, data, error, kMaxNoteFileBytes);
-}
+// What every level of one capture shares.
+struct CaptureRun {
+    // The real path of a local page's folder: its resources are read from there and
+    // below only. Empty for a web page.
+    std::string localFolder;
+    std::uint64_t maxBytes = 0;
+    std::size_t maxResources = 0;
+    // Kept by the fetching workers of every level.
+    std::atomic<std::size_t> started{0}, resources{0};
+    std::atomic<std::uint64_t> bytes{0};
+    std::atomic<bool> limitReached{false};
+
+    // A fetch may begin: false once the count is spent or a limit was reached.
+    bool Claim() {
+        if (limitReached.load()) return false;
+        if (started++ < maxResources) return true;
+        limitReached = true;
+        return false;
+    }
+    // Room left for the next body; 0 ends the capture.
+    std::uint64_t Room() {
+        const std::uint64_t used = bytes.load();
+        if (used < maxBytes) return maxBytes - used;
+        limitReached = true;
+        return 0;
+    }
+    // Counts a body that arrived; false (and nothing counted) when it does not fit,
+    // as workers that began together may each have had the same room.
+    bool Take(std::uint64_t size) {
+        std::uint64_t used = bytes.load();
+        do {
+            if (size > maxBytes - used) {
+                limitReached = true;
+                return false;
+            }
+        } while (!bytes.compare_exchange_weak(used, used + size));
+        ++resources;
+        return true;
+    }
+};
 
 // The file name a key is made from: the last path segment of the reference.
 std::string KeySourceName(const std::string& text) {
@@ -46,7 +79,7 @@ std::string KeySourceName(const std::string& text) {
 }
 
 bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, bool ownContent,
-             const CaptureSettings& settings, int depth);
+             const CaptureSettings& settings, CaptureRun& run, int depth);
 
 // Style sheets are fetched by the workers but rewritten and stored afterwards, one at a
 // time, so that a resource two sheets share is fetched only once.
@@ -82,8 +115,8 @@ PageReference FromCss(const CssReference& css, const std::string& base) {
 // Returns the key of each location that arrived. Style sheets are left in work.fetched.
 std::map<std::string, std::string> FetchAll(CNote& note,
                                             const std::vector<const PageReference*>& wanted,
-                                            const CaptureSettings& settings, int depth,
-                                            SheetWork& work) {
+                                            const CaptureSettings& settings, CaptureRun& run,
+                                            int depth, SheetWork& work) {
     CTesselyDoc& doc = *note.Document();
     std::map<std::string, std::string> keys;
     std::vector<std::pair<const PageReference*, std::vector<char>>> xslSheets;
@@ -94,15 +127,33 @@ std::map<std::string, std::string> FetchAll(CNote& note,
         if (settings.makeDownloader) downloader = settings.makeDownloader();
         for (std::size_t i; (i = next++) < wanted.size() && !Cancelled(note);) {
             const PageReference& ref = *wanted[i];
+            const std::uint64_t room = run.Room();
+            if (room == 0 || !run.Claim()) break;
             std::vector<char> data;
             bool fetched;
+            // Each body is read with at most the room left, so that no single one
+            // (a small compressed answer that unpacks to gigabytes) can pass the total.
+            bool tooLarge = false;
             if (downloader) {
                 std::string address = ref.location;
+                downloader->SetBodyLimit(room);
                 fetched =
                     downloader->FetchWithRetry(address, data, true, &note) == CPageDownloader::kOk;
+                tooLarge = !fetched && downloader->LastWasOverBodyLimit();
             } else {
-                fetched = ReadLocalResource(ref, data);
+                const LocalRead read =
+                    ReadResourceUnder(run.localFolder, ref.location, data,
+                                      std::min<std::uint64_t>(room, kMaxNoteFileBytes));
+                fetched = read == LocalRead::kOk;
+                tooLarge = read == LocalRead::kTooLarge && room < kMaxNoteFileBytes;
             }
+            // A body over its own limit is only left out; one over the room left ends
+            // the capture.
+            if (tooLarge) {
+                run.limitReached = true;
+                break;
+            }
+            if (fetched && !run.Take(data.size())) break;
             if (fetched && ref.isStyleSheet) {
                 std::lock_guard guard(mutex);
                 work.fetched.emplace(ref.location, std::move(data));
@@ -137,7 +188,7 @@ std::map<std::string, std::string> FetchAll(CNote& note,
     // An XSL sheet is captured itself here, on the capturing thread: that adds to the
     // note's attachment list, which the workers must not touch.
     for (auto& [ref, data] : xslSheets) {
-        Capture(note, ref->location, data, false, settings, depth + 1);
+        Capture(note, ref->location, data, false, settings, run, depth + 1);
         keys[ref->location] =
             doc.AddCapturedAttachment(KeySourceName(ref->text), ref->location, std::move(data));
     }
@@ -146,13 +197,13 @@ std::map<std::string, std::string> FetchAll(CNote& note,
 
 std::map<std::string, std::string> Resolve(CNote& note,
                                            const std::vector<const PageReference*>& refs,
-                                           const CaptureSettings& settings, int depth,
-                                           SheetWork& work);
+                                           const CaptureSettings& settings, CaptureRun& run,
+                                           int depth, SheetWork& work);
 
 // Rewrites a fetched style sheet's references to keys (fetching what they name), then
 // stores it. Returns its key, empty when it never arrived.
 std::string StoreSheet(CNote& note, const PageReference& ref, const CaptureSettings& settings,
-                       int depth, SheetWork& work) {
+                       CaptureRun& run, int depth, SheetWork& work) {
     CTesselyDoc& doc = *note.Document();
     auto it = work.fetched.find(ref.location);
     if (it == work.fetched.end()) return doc.KeyForSource(ref.location).value_or(std::string());
@@ -167,7 +218,7 @@ std::string StoreSheet(CNote& note, const PageReference& ref, const CaptureSetti
         for (const CssReference& c : cssRefs)
             pointers.push_back(&refs.emplace_back(FromCss(c, ref.location)));
         work.open.insert(ref.location);
-        const auto keys = Resolve(note, pointers, settings, depth + 1, work);
+        const auto keys = Resolve(note, pointers, settings, run, depth + 1, work);
         work.open.erase(ref.location);
         bool replaced = false;
         for (std::size_t i = 0; i < refs.size(); ++i) {
@@ -189,8 +240,8 @@ std::string StoreSheet(CNote& note, const PageReference& ref, const CaptureSetti
 // whose text is a key already, and references back to a sheet being rewritten, are left out.
 std::map<std::string, std::string> Resolve(CNote& note,
                                            const std::vector<const PageReference*>& refs,
-                                           const CaptureSettings& settings, int depth,
-                                           SheetWork& work) {
+                                           const CaptureSettings& settings, CaptureRun& run,
+                                           int depth, SheetWork& work) {
     CTesselyDoc& doc = *note.Document();
     std::map<std::string, std::string> known;
     std::vector<const PageReference*> wanted, sheets;
@@ -220,13 +271,13 @@ std::map<std::string, std::string> Resolve(CNote& note,
             wanted.push_back(ref);
         }
     }
-    for (auto& [location, key] : FetchAll(note, wanted, settings, depth, work))
+    for (auto& [location, key] : FetchAll(note, wanted, settings, run, depth, work))
         known[location] = key;
     for (const PageReference* ref : wanted) {
         if (ref->isStyleSheet) sheets.push_back(ref);
     }
     for (const PageReference* ref : sheets)
-        known[ref->location] = StoreSheet(note, *ref, settings, depth, work);
+        known[ref->location] = StoreSheet(note, *ref, settings, run, depth, work);
     return known;
 }
 
@@ -385,7 +436,7 @@ std::string ReplaceInline(std::string_view page, std::vector<InlineReference>& r
 }
 
 bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, bool ownContent,
-             const CaptureSettings& settings, int depth) {
+             const CaptureSettings& settings, CaptureRun& run, int depth) {
     const std::string& ext = note.m_strExt;
     if (ext != "htm" && ext != "xml" && ext != "xls") return false;
     CTesselyDoc* doc = note.Document();
@@ -411,7 +462,7 @@ bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, boo
     SheetWork work;
     work.parallel = depth == 0;
     // What the notebook holds already needs no fetching.
-    const std::map<std::string, std::string> known = Resolve(note, all, settings, depth, work);
+    const std::map<std::string, std::string> known = Resolve(note, all, settings, run, depth, work);
 
     bool replaced = false;
     std::vector<std::string> sheetKeys;
@@ -491,9 +542,19 @@ bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, boo
 }  // namespace
 
 bool CaptureResources(CNote& note, const std::string& base, std::vector<char>* bytes,
-                      const CaptureSettings& settings) {
+                      const CaptureSettings& settings, CaptureReport* report) {
     bool own = bytes == nullptr || bytes == &note.m_content;
-    return Capture(note, base, own ? note.m_content : *bytes, own, settings, 0);
+    CaptureRun run;
+    if (!settings.makeDownloader) run.localFolder = PageFolder(base);
+    run.maxBytes = settings.maxTotalBytes;
+    run.maxResources = settings.maxResources;
+    const bool page = Capture(note, base, own ? note.m_content : *bytes, own, settings, run, 0);
+    if (report) {
+        report->limitReached = run.limitReached.load();
+        report->resources = run.resources.load();
+        report->bytes = run.bytes.load();
+    }
+    return page;
 }
 
 bool ReloadAndCapture(CNote& note, const std::string& path, const CaptureSettings& settings,

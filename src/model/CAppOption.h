@@ -26,6 +26,8 @@ public:
     // without regard to case.
     static constexpr std::string_view kMarker = "#Tessely25#";
     static constexpr std::int64_t kDefaultMaxDownloadBytes = 64 * 1024 * 1024;
+    static constexpr std::int64_t kDefaultMaxCaptureBytes = 256 * 1024 * 1024;
+    static constexpr std::int32_t kDefaultMaxCaptureResources = 2000;
 
     struct WindowRect {
         std::int32_t left = 0;
@@ -93,6 +95,10 @@ public:
     // Largest body a download accepts. An in-memory setting for now: the file layout
     // is fixed and has no room for it.
     std::int64_t m_maxDownloadBytes = kDefaultMaxDownloadBytes;
+    // What one capture takes at most: the resources' bytes together, and the number of
+    // resources fetched. In-memory settings too, for the same reason.
+    std::int64_t m_maxCaptureBytes = kDefaultMaxCaptureBytes;
+    std::int32_t m_maxCaptureResources = kDefaultMaxCaptureResources;
 };
 
 }  // namespace tessely

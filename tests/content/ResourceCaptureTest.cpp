@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <future>
 
 #include "TestHttpServer.h"
 #include "content/HtmlText.h"
@@ -141,17 +145,38 @@ TEST_F(Capture, FailedDownloadKeepsTheNoteAndSaysWhy) {
     EXPECT_EQ(server.RequestCount("/gone.htm"), 2);
 }
 
-TEST(LocalCapture, ReadsOnlyFilesBesideThePage) {
+TEST(LocalCapture, ReadsOnlyFilesInsideThePageFolder) {
     test::TempDir dir;
     std::filesystem::create_directories(dir.File("site/img"));
     test::WriteFileBytes(dir.File("site/img/a.png"), "A");
+    test::WriteFileBytes(dir.File("site/img/b.png"), "B");
+    test::WriteFileBytes(dir.File("site/img/c.png"), "C");
     test::WriteFileBytes(dir.File("secret.txt"), "secret");
-    test::WriteFileBytes(dir.File("private.txt"), "private");
-    test::WriteFileBytes(dir.File("site/page.html"),
-                         "<title>Local</title><img src=\"img/a.png\"><img src=\"../secret.txt\">"
-                         "<img src=\"" +
-                             dir.File("private.txt") + "\"><img src=\"file://" +
-                             dir.File("private.txt") + "\">");
+    std::filesystem::create_directory_symlink(dir.File(""), dir.File("site/up"));
+    std::filesystem::create_symlink(dir.File("secret.txt"), dir.File("site/link.txt"));
+    std::filesystem::create_symlink("img/a.png", dir.File("site/inner.png"));
+    struct Row {
+        const char* shows;
+        std::string reference;
+    };
+    const Row refused[] = {
+        {"a parent folder", "../secret.txt"},
+        {"an escaped parent folder", "%2e%2e/secret.txt"},
+        {"an escaped slash too", "%2E%2E%2Fsecret.txt"},
+        {"half escaped", ".%2e/secret.txt"},
+        {"a deeper climb", "img/../../secret.txt"},
+        {"an absolute path", dir.File("secret.txt")},
+        {"a file: address", "file://" + dir.File("secret.txt")},
+        {"a file: address without slashes", "file:" + dir.File("secret.txt")},
+        {"a file: address on localhost", "FILE://localhost" + dir.File("secret.txt")},
+        {"a link to a file outside", "link.txt"},
+        {"a link to a folder outside", "up/secret.txt"},
+    };
+    std::string html = "<title>Local</title><img src=\"img/a.png\"><img src=\"file://" +
+                       dir.File("site/img/b.png") + "\"><img src=\"sub/../img/c.png\">" +
+                       "<img src=\"inner.png\">";
+    for (const Row& row : refused) html += "<img src=\"" + row.reference + "\">";
+    test::WriteFileBytes(dir.File("site/page.html"), html);
     CTesselyDoc doc;
     CNote* note = doc.Root()->NewNote("n");
     note->m_source = dir.File("site/page.html");
@@ -161,13 +186,39 @@ TEST(LocalCapture, ReadsOnlyFilesBesideThePage) {
     ASSERT_TRUE(RunImport(*note, env));
     EXPECT_EQ(note->m_strExt, "htm");
     std::string page = Text(note->m_content);
-    EXPECT_NE(page.find("src=\"tsla.png\""), std::string::npos) << page;
-    // Relative references may climb out of the page's folder (saved pages do), but
-    // absolute paths and file: addresses are never read.
-    EXPECT_EQ(note->m_attachments, (std::vector<std::string>{"tsla.png", "tslsecret.txt"}));
-    EXPECT_NE(page.find("src=\"" + dir.File("private.txt") + "\""), std::string::npos);
+    EXPECT_NE(page.find("<img src=\"tsla.png\"><img src=\"tslb.png\"><img src=\"tslc.png\">"),
+              std::string::npos)
+        << page;
+    // Only the files inside (a link that stays inside too); the rest keep their references.
+    std::set<std::string> keys(note->m_attachments.begin(), note->m_attachments.end());
+    EXPECT_EQ(keys, (std::set<std::string>{"tsla.png", "tslb.png", "tslc.png", "tslinner.png"}));
+    for (const Row& row : refused)
+        EXPECT_NE(page.find("<img src=\"" + row.reference + "\">"), std::string::npos) << row.shows;
     EXPECT_EQ(GetPageTitle(dir.File("site/page.html")), "Local");
     EXPECT_EQ(GetPageTitle(dir.File("site/img/a.png")), "a.png");
+}
+
+TEST(LocalCapture, SpecialFilesAreNeverOpened) {
+    test::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.File("pipe.png").c_str(), 0600), 0);
+    test::WriteFileBytes(dir.File("a.png"), "A");
+    test::WriteFileBytes(dir.File("page.htm"), "<img src=\"pipe.png\"><img src=\"a.png\">");
+    CTesselyDoc doc;
+    CNote* note = doc.Root()->NewNote("n");
+    note->m_source = dir.File("page.htm");
+    note->m_sourceType = kSourceLocalFile;
+    note->m_storage = CNote::kStored;
+    ImportEnvironment env;
+    auto import = std::async(std::launch::async, [&] { return RunImport(*note, env); });
+    if (import.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Let the blocked open go, so the test fails instead of hanging.
+        int fd = ::open(dir.File("pipe.png").c_str(), O_WRONLY);
+        ::close(fd);
+        FAIL() << "the capture waited on a FIFO";
+    }
+    ASSERT_TRUE(import.get());
+    EXPECT_EQ(Text(note->m_content), "<img src=\"pipe.png\"><img src=\"tsla.png\">");
+    EXPECT_EQ(note->m_attachments, std::vector<std::string>{"tsla.png"});
 }
 
 TEST(LocalCapture, ReloadAndCaptureReadsTheChangedFile) {
@@ -355,4 +406,118 @@ TEST(LocalCapture, StyleSheetsReadOnlyRelativeFiles) {
     EXPECT_EQ(Text(sheet->m_data), "a{background:url(tsla.png)}b{background:url(" +
                                        dir.File("private.png") + ")}c{background:url(file://" +
                                        dir.File("private.png") + ")}");
+}
+
+namespace {
+
+// A page of n pictures, p0.png to p<n-1>.png, of 1000 bytes each, and a style sheet
+// that brings one more.
+std::string ManyPictures(int n) {
+    std::string html = "<link rel=stylesheet href=\"s.css\">";
+    for (int i = 0; i < n; ++i) html += "<img src=\"p" + std::to_string(i) + ".png\">";
+    return html;
+}
+
+std::size_t Kept(const std::string& page, int n) {
+    std::size_t kept = 0;
+    for (int i = 0; i < n; ++i)
+        kept += page.find("src=\"p" + std::to_string(i) + ".png\"") == std::string::npos;
+    return kept;
+}
+
+}  // namespace
+
+TEST_F(Capture, StopsAtTheCaptureLimitsAndKeepsWhatItHas) {
+    constexpr int kPictures = 40;
+    std::atomic<int> pictureRequests{0};
+    server.Serve("/page.html", 200, "text/html", ManyPictures(kPictures));
+    server.Serve("/s.css", 200, "text/css", "b{background:url(sheet.png)}");
+    server.Serve("/sheet.png", 200, "image/png", std::string(1000, 's'));
+    server.Server().Get(R"(/p\d+\.png)", [&](const httplib::Request&, httplib::Response& res) {
+        ++pictureRequests;
+        res.set_content(std::string(1000, 'p'), "image/png");
+    });
+    server.Start();
+    test::TempDir dir;
+    for (int i = 0; i < kPictures; ++i)
+        test::WriteFileBytes(dir.File("p" + std::to_string(i) + ".png"), std::string(1000, 'p'));
+    test::WriteFileBytes(dir.File("s.css"), "b{background:url(sheet.png)}");
+    test::WriteFileBytes(dir.File("sheet.png"), std::string(1000, 's'));
+    test::WriteFileBytes(dir.File("page.html"), ManyPictures(kPictures));
+
+    struct Row {
+        const char* shows;
+        bool local;
+        std::size_t maxResources;
+        std::uint64_t maxBytes;
+        std::size_t resources;  // stored: the style sheet, its picture and the p<i>.png
+    };
+    const Row rows[] = {
+        // Seven pictures; the style sheet is fetched after the pictures, so too late.
+        {"the resource count", false, 7, 1u << 30, 7},
+        {"the total bytes", false, 2000, 7500, 7},
+        {"the resource count, local", true, 7, 1u << 30, 7},
+        {"the total bytes, local", true, 2000, 7500, 7},
+        // The sheet arrives, its own picture does not.
+        {"the resource count, in a style sheet", false, kPictures + 1, 1u << 30, kPictures + 1},
+        {"no limit reached", false, 2000, 1u << 30, kPictures + 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shows);
+        CTesselyDoc rowDoc;
+        CNote* note = rowDoc.Root()->NewNote("n");
+        note->m_source = row.local ? dir.File("page.html") : server.Url("/page.html");
+        note->m_sourceType = row.local ? kSourceLocalFile : kSourceWebPage;
+        note->m_storage = CNote::kStored;
+        env.capture.maxResources = row.maxResources;
+        env.capture.maxTotalBytes = row.maxBytes;
+        pictureRequests = 0;
+        ASSERT_TRUE(RunImport(*note, env)) << note->m_errorText;
+        const std::string page = Text(note->m_content);
+        std::set<std::string> keys(note->m_attachments.begin(), note->m_attachments.end());
+        std::uint64_t stored = 0;
+        for (const std::string& key : keys) stored += rowDoc.FindAttachment(key)->m_data.size();
+        EXPECT_EQ(keys.size(), row.resources) << ::testing::PrintToString(keys) << stored;
+        EXPECT_LE(stored, row.maxBytes);
+        const bool limited = row.resources < kPictures + 2u;
+        // The pictures not taken keep their references; every kept one is rewritten.
+        const auto pictureKeys = std::count_if(
+            keys.begin(), keys.end(), [](const auto& key) { return key.starts_with("tslp"); });
+        EXPECT_EQ(Kept(page, kPictures), static_cast<std::size_t>(pictureKeys)) << page;
+        EXPECT_EQ(note->m_errorText.find("message 33264") == 0, limited) << note->m_errorText;
+        // A stopped capture asks for little more than it keeps: a round or two of workers.
+        if (limited && !row.local) {
+            EXPECT_LE(pictureRequests.load(), int(row.resources) + 2 * env.capture.parallelFetches);
+        }
+    }
+}
+
+TEST_F(Capture, CompressedPictureCannotPassTheTotal) {
+    // 64 MiB of zeros, gzip-compressed to about 64 KB.
+    std::string bomb;
+    {
+        FILE* gzip = ::popen("head -c 67108864 /dev/zero | gzip -c", "r");
+        ASSERT_NE(gzip, nullptr);
+        char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, gzip)) > 0;)
+            bomb.append(buffer, n);
+        ASSERT_EQ(::pclose(gzip), 0);
+    }
+    ASSERT_LT(bomb.size(), 1u << 20);
+    server.Server().Get(R"(/bomb\d\.png)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(bomb, "image/png");
+    });
+    server.Serve("/page.html", 200, "text/html",
+                 "<img src=\"bomb1.png\"><img src=\"bomb2.png\"><img src=\"bomb3.png\">");
+    server.Start();
+    env.capture.maxTotalBytes = 4 << 20;
+    env.capture.parallelFetches = 1;
+    CNote* note = WebNote(server.Url("/page.html"));
+    ASSERT_TRUE(RunImport(*note, env)) << note->m_errorText;
+    EXPECT_TRUE(note->m_attachments.empty());
+    EXPECT_EQ(Text(note->m_content),
+              "<img src=\"bomb1.png\"><img src=\"bomb2.png\"><img src=\"bomb3.png\">");
+    EXPECT_EQ(note->m_errorText.find("message 33264"), 0u) << note->m_errorText;
+    EXPECT_EQ(server.RequestCount("/bomb2.png"), 0);
 }
