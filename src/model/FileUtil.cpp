@@ -44,20 +44,42 @@ std::string FolderOf(const std::string& path) {
 }
 }  // namespace
 
+bool ResolveFinalLink(const std::string& path, std::string& target, std::string& error) {
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= link.size()) {
+            error = path + ": cannot read the link " + target;
+            return false;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        target = link.front() == '/' ? link : FolderOf(target) + "/" + link;
+    }
+    error = path + ": too many levels of symbolic links";
+    return false;
+}
+
 bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&)>& write,
                      std::string& error, unsigned mode, bool durable) {
+    // Replacing a link would leave the notebook it points to unchanged.
+    std::string target;
+    if (!ResolveFinalLink(path, target, error)) return false;
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
+    if (::stat(target.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode)) {
             error = path + ": is a folder";
             return false;
         }
         mode = old.st_mode & 07777;
     }
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = target + ".tmp-XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        error = path + ": cannot create a file in " + FolderOf(path) + ": " + std::strerror(errno);
+        error =
+            path + ": cannot create a file in " + FolderOf(target) + ": " + std::strerror(errno);
         return false;
     }
     auto fail = [&](const std::string& what) {
@@ -82,14 +104,14 @@ bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&
         ::unlink(temp.c_str());
         return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         error = path + ": cannot replace the file: " + std::strerror(errno);
         ::unlink(temp.c_str());
         return false;
     }
     if (!durable) return true;
     // Make the rename itself durable.
-    int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -1,0 +1,85 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "model/ByteIO.h"
+#include "model/FileUtil.h"
+#include "support/TempDir.h"
+
+using namespace tessely;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WriteText(const std::string& path, const std::string& text, std::string& error,
+               unsigned mode = 0666) {
+    return AtomicWriteFile(
+        path, [&](ByteSink& sink) { sink.Write(text.data(), text.size()); }, error, mode);
+}
+
+std::size_t EntriesIn(const std::string& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
+}
+
+}  // namespace
+
+TEST(AtomicWriteFile, WritesThroughSymbolicLinks) {
+    struct Case {
+        const char* what;
+        // Makes the link at link pointing (perhaps by way of others) at target.
+        void (*make)(const std::string& link, const std::string& target);
+        bool targetExists;
+    } cases[] = {
+        {"absolute link",
+         [](const std::string& l, const std::string& t) { fs::create_symlink(t, l); }, true},
+        {"relative link",
+         [](const std::string& l, const std::string& t) {
+             fs::create_symlink(fs::relative(t, fs::path(l).parent_path()), l);
+         },
+         true},
+        {"chain of two links",
+         [](const std::string& l, const std::string& t) {
+             fs::create_symlink(t, l + ".mid");
+             fs::create_symlink(fs::path(l).filename().string() + ".mid", l);
+         },
+         true},
+        {"link to a notebook not yet made",
+         [](const std::string& l, const std::string& t) { fs::create_symlink(t, l); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directory(dir.File("links"));
+        fs::create_directory(dir.File("real"));
+        const std::string target = dir.File("real/book.tsl");
+        const std::string link = dir.File("links/book.tsl");
+        if (c.targetExists) WriteFileBytes(target, "old");
+        c.make(link, target);
+        const std::size_t linksBefore = EntriesIn(dir.File("links"));
+
+        std::string error;
+        ASSERT_TRUE(WriteText(link, "new", error)) << error;
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(ReadFileBytes(target), "new");
+        // Nothing left beside the link or the target.
+        EXPECT_EQ(EntriesIn(dir.File("links")), linksBefore);
+        EXPECT_EQ(EntriesIn(dir.File("real")), 1u);
+    }
+}
+
+TEST(AtomicWriteFile, LinkLoopIsAnError) {
+    TempDir dir;
+    fs::create_symlink("b.tsl", dir.File("a.tsl"));
+    fs::create_symlink("a.tsl", dir.File("b.tsl"));
+    std::string error;
+    EXPECT_FALSE(WriteText(dir.File("a.tsl"), "x", error));
+    EXPECT_NE(error.find("symbolic links"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.File("a.tsl")));
+}
