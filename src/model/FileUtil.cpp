@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 #include "model/ArchiveError.h"
 #include "model/ByteIO.h"
@@ -42,6 +43,27 @@ std::string FolderOf(const std::string& path) {
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
+
+constexpr char kTempMarker[] = ".tmp-";
+constexpr std::size_t kTempSuffixLength = 6;
+constexpr char kTempLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Creates "target.tmp-XXXXXX" with mode less the umask, as open() applies it; mkstemp
+// would make it 0600 whatever the umask says.
+int CreateTemp(const std::string& target, unsigned mode, std::string& temp) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = target + kTempMarker;
+        for (std::size_t i = 0; i < kTempSuffixLength; ++i) {
+            temp += kTempLetters[random() % (sizeof kTempLetters - 1)];
+        }
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
 }  // namespace
 
 bool ResolveFinalLink(const std::string& path, std::string& target, std::string& error) {
@@ -68,15 +90,13 @@ bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&
     std::string target;
     if (!ResolveFinalLink(path, target, error)) return false;
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
-        if (S_ISDIR(old.st_mode)) {
-            error = path + ": is a folder";
-            return false;
-        }
-        mode = old.st_mode & 07777;
+    bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        error = path + ": is a folder";
+        return false;
     }
-    std::string temp = target + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    int fd = CreateTemp(target, mode & 07777, temp);
     if (fd < 0) {
         error =
             path + ": cannot create a file in " + FolderOf(target) + ": " + std::strerror(errno);
@@ -95,7 +115,7 @@ bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&
     } catch (const std::exception& e) {
         return fail(e.what());
     }
-    if (::fchmod(fd, mode) != 0) return fail(std::strerror(errno));
+    if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) return fail(std::strerror(errno));
     if (durable && ::fsync(fd) != 0) {
         return fail(std::string("cannot flush to disk: ") + std::strerror(errno));
     }

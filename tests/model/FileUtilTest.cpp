@@ -24,9 +24,24 @@ bool WriteText(const std::string& path, const std::string& text, std::string& er
         path, [&](ByteSink& sink) { sink.Write(text.data(), text.size()); }, error, mode);
 }
 
+unsigned ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
 std::size_t EntriesIn(const std::string& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
 }
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_old(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_old); }
+
+private:
+    mode_t m_old;
+};
 
 }  // namespace
 
@@ -82,4 +97,34 @@ TEST(AtomicWriteFile, LinkLoopIsAnError) {
     EXPECT_FALSE(WriteText(dir.File("a.tsl"), "x", error));
     EXPECT_NE(error.find("symbolic links"), std::string::npos) << error;
     EXPECT_TRUE(fs::is_symlink(dir.File("a.tsl")));
+}
+
+TEST(AtomicWriteFile, NewFilesFollowTheUmaskAndOldOnesKeepTheirMode) {
+    struct Case {
+        const char* what;
+        mode_t umask;
+        unsigned requested;
+        int existingMode;  // -1: no file yet
+        unsigned expected;
+    } cases[] = {
+        {"usual umask", 022, 0666, -1, 0644},
+        {"private umask", 077, 0666, -1, 0600},
+        {"group-writable umask", 002, 0666, -1, 0664},
+        {"private file under an open umask", 0, 0600, -1, 0600},
+        {"existing file keeps its mode", 077, 0666, 0664, 0664},
+        {"existing private file stays private", 0, 0666, 0600, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.File("book.tsl");
+        if (c.existingMode >= 0) {
+            WriteFileBytes(path, "old");
+            ::chmod(path.c_str(), static_cast<mode_t>(c.existingMode));
+        }
+        ScopedUmask mask(c.umask);
+        std::string error;
+        ASSERT_TRUE(WriteText(path, "new", error, c.requested)) << error;
+        EXPECT_EQ(ModeOf(path), c.expected);
+    }
 }
