@@ -1,6 +1,8 @@
 #include "model/FileUtil.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,9 +46,22 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 constexpr char kTempMarker[] = ".tmp-";
 constexpr std::size_t kTempSuffixLength = 6;
 constexpr char kTempLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool IsOurTempName(const std::string& entry, const std::string& name) {
+    const std::string prefix = name + kTempMarker;
+    if (entry.size() != prefix.size() + kTempSuffixLength ||
+        entry.compare(0, prefix.size(), prefix))
+        return false;
+    for (std::size_t i = prefix.size(); i < entry.size(); ++i) {
+        if (!std::strchr(kTempLetters, entry[i])) return false;
+    }
+    return true;
+}
 
 // Creates "target.tmp-XXXXXX" with mode less the umask, as open() applies it; mkstemp
 // would make it 0600 whatever the umask says.
@@ -63,6 +78,32 @@ int CreateTemp(const std::string& target, unsigned mode, std::string& temp) {
     }
     errno = EEXIST;
     return -1;
+}
+
+// Removes what an interrupted write of target left behind. A write in progress holds
+// a lock on its temporary file, so another program's save of the same file is spared.
+void RemoveStaleTemps(const std::string& target, const std::string& ownTemp) {
+    const std::string name = NameOf(target);
+    const std::string own = NameOf(ownTemp);
+    DIR* dir = ::opendir(FolderOf(target).c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        if (entryName == own || !IsOurTempName(entryName, name)) continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_ino == st.st_ino &&
+            opened.st_dev == st.st_dev && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(dirFd, entry->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 }  // namespace
 
@@ -102,6 +143,8 @@ bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&
             path + ": cannot create a file in " + FolderOf(target) + ": " + std::strerror(errno);
         return false;
     }
+    // Tells a later save that this temporary file is in use, not left over.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     auto fail = [&](const std::string& what) {
         error = path + ": " + what;
         ::close(fd);
@@ -119,16 +162,22 @@ bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&
     if (durable && ::fsync(fd) != 0) {
         return fail(std::string("cannot flush to disk: ") + std::strerror(errno));
     }
+    // A second descriptor keeps the lock while close() reports a late write error.
+    int guard = ::dup(fd);
     if (::close(fd) != 0) {
         error = path + ": " + std::strerror(errno);
+        if (guard >= 0) ::close(guard);
         ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
         error = path + ": cannot replace the file: " + std::strerror(errno);
+        if (guard >= 0) ::close(guard);
         ::unlink(temp.c_str());
         return false;
     }
+    RemoveStaleTemps(target, temp);
+    if (guard >= 0) ::close(guard);
     if (!durable) return true;
     // Make the rename itself durable.
     int dir = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,4 +128,47 @@ TEST(AtomicWriteFile, NewFilesFollowTheUmaskAndOldOnesKeepTheirMode) {
         ASSERT_TRUE(WriteText(path, "new", error, c.requested)) << error;
         EXPECT_EQ(ModeOf(path), c.expected);
     }
+}
+
+TEST(AtomicWriteFile, RemovesOnlyItsOwnStaleTemporaryFiles) {
+    TempDir dir;
+    const std::string book = dir.File("book.tsl");
+    WriteFileBytes(book, "old");
+    WriteFileBytes(dir.File("outside"), "keep me");
+    struct Entry {
+        const char* name;
+        bool removed;
+    } entries[] = {
+        {"book.tsl.tmp-a1B2c3", true},   {"book.tsl.tmp-ZZZZZZ", true},
+        {"book.tsl.tmp-abc12", false},                                    // not six letters
+        {"book.tsl.tmp-abc1234", false},                                  // not six letters
+        {"book.tsl.tmp-ab.c12", false},                                   // not letters or digits
+        {"other.tsl.tmp-a1B2c3", false},                                  // another notebook's
+        {"xbook.tsl.tmp-a1B2c3", false},                                  // another notebook's
+        {"book.tsl.bak", false},         {"book.tsl.tmp-link01", false},  // a link, never followed
+        {"book.tsl.tmp-fifo01", false},                                   // not a regular file
+        {"book.tsl.tmp-inuse1", false},  // another program is saving
+    };
+    for (const auto& e : entries) {
+        std::string name = e.name;
+        if (name.ends_with("link01")) {
+            fs::create_symlink(dir.File("outside"), dir.File(name));
+        } else if (name.ends_with("fifo01")) {
+            ASSERT_EQ(::mkfifo(dir.File(name).c_str(), 0600), 0);
+        } else {
+            WriteFileBytes(dir.File(name), "left over");
+        }
+    }
+    int inUse = ::open(dir.File("book.tsl.tmp-inuse1").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(inUse, 0);
+    ASSERT_EQ(::flock(inUse, LOCK_EX), 0);
+
+    std::string error;
+    ASSERT_TRUE(WriteText(book, "new", error)) << error;
+    ::close(inUse);
+    EXPECT_EQ(ReadFileBytes(book), "new");
+    for (const auto& e : entries) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir.File(e.name))), !e.removed) << e.name;
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("outside")), "keep me");
 }
