@@ -171,6 +171,21 @@ TEST_F(Cli, SaveOverAnUnwritableTargetKeepsTheOldFile) {
     EXPECT_NE(r.err.find("out.tsl"), std::string::npos);
 }
 
+TEST_F(Cli, TrailingBytesAreRefusedAndKept) {
+    std::string path = m_dir.File("long.tsl");
+    ASSERT_EQ(Run({"new", path}).code, 0);
+    std::string bytes = ReadFileBytes(path) + "trailing";
+    WriteFileBytes(path, bytes);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"save", path, path}, {"add", path, "title"}, {"dump", path}}) {
+        SCOPED_TRACE(args[0]);
+        Result r = Run(args, "note");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("8 bytes follow the end of the notebook"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFileBytes(path), bytes);
+    }
+}
+
 TEST_F(Cli, ProtectSetsChangesAndRemovesThePassword) {
     std::string path = m_dir.File("plain.tsl");
     ASSERT_EQ(Run({"new", path}).code, 0);
