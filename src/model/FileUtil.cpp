@@ -132,9 +132,15 @@ bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&
     if (!ResolveFinalLink(path, target, error)) return false;
     struct stat old {};
     bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) {
-        error = path + ": is a folder";
-        return false;
+    if (exists) {
+        if (S_ISDIR(old.st_mode)) {
+            error = path + ": is a folder";
+            return false;
+        }
+        if (!S_ISREG(old.st_mode)) {
+            error = path + ": is not a regular file";
+            return false;
+        }
     }
     std::string temp;
     int fd = CreateTemp(target, mode & 07777, temp);

@@ -8,8 +8,8 @@ namespace tessely {
 
 class ByteSink;
 
-// Reads a whole file into data. False with error set when it cannot be read or
-// holds more than maxBytes.
+// Reads a whole file into data. False with error set when it cannot be read, is not
+// a regular file, or holds more than maxBytes.
 bool ReadWholeFile(const std::string& path, std::vector<char>& data, std::string& error,
                    std::uint64_t maxBytes = UINT64_MAX);
 

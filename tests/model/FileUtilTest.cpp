@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "model/ByteIO.h"
 #include "model/FileUtil.h"
@@ -171,4 +173,48 @@ TEST(AtomicWriteFile, RemovesOnlyItsOwnStaleTemporaryFiles) {
         EXPECT_EQ(fs::exists(fs::symlink_status(dir.File(e.name))), !e.removed) << e.name;
     }
     EXPECT_EQ(ReadFileBytes(dir.File("outside")), "keep me");
+}
+
+TEST(AtomicWriteFile, RefusesToReplaceASpecialFile) {
+    TempDir dir;
+    const std::string fifo = dir.File("book.tsl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    EXPECT_FALSE(WriteText(fifo, "new", error));
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+TEST(FileSource, RefusesSpecialFilesWithoutWaiting) {
+    TempDir dir;
+    const std::string fifo = dir.File("pipe.tsl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Should Open wait for a writer, this one comes after a while and the time shows it.
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        int fd = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    });
+    struct Case {
+        std::string path;
+        std::string kind;
+    } cases[] = {
+        {fifo, "a pipe"},
+        {"/dev/null", "a device"},
+        {dir.Path(), "a folder"},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        FileSource source;
+        EXPECT_FALSE(source.Open(c.path));
+        EXPECT_EQ(source.ErrorText(), "not a regular file but " + c.kind);
+        std::vector<char> data;
+        std::string error;
+        EXPECT_FALSE(ReadWholeFile(c.path, data, error));
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    writer.join();
 }
