@@ -18,13 +18,24 @@ std::size_t MemorySource::Read(char* dst, std::size_t n) {
     return count;
 }
 
+namespace {
+const char* KindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+}  // namespace
+
 FileSource::~FileSource() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
 bool FileSource::Open(const std::string& path) {
     m_path = path;
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK opening a FIFO waits for a writer, and a device may do anything.
+    m_fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (m_fd < 0) {
         m_error = std::strerror(errno);
         return false;
@@ -35,9 +46,10 @@ bool FileSource::Open(const std::string& path) {
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        m_error = "not a regular file";
+        m_error = std::string("not a regular file but ") + KindOfFile(st.st_mode);
         return false;
     }
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     m_size = static_cast<std::uint64_t>(st.st_size);
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;

@@ -124,6 +124,11 @@ void CTesselyDoc::ReadBody(ArchiveReader& ar) {
     }
     m_text1 = ar.ReadString();
     m_text2 = ar.ReadString();
+    // The next save would drop whatever follows, so a file with more is not ours to shorten.
+    if (ar.Remaining() > 0) {
+        ar.Fail(ArchiveError::Kind::Malformed,
+                std::to_string(ar.Remaining()) + " bytes follow the end of the notebook");
+    }
     m_fileVersion = version;
     if (version <= 2) RebuildSourceIndex();
 }

@@ -1,10 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/CliFixture.h"
@@ -169,6 +173,53 @@ TEST_F(Cli, SaveOverAnUnwritableTargetKeepsTheOldFile) {
     Result r = Run({"save", sample, m_dir.File("no/such/folder/out.tsl")});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("out.tsl"), std::string::npos);
+}
+
+TEST_F(Cli, TrailingBytesAreRefusedAndKept) {
+    std::string path = m_dir.File("long.tsl");
+    ASSERT_EQ(Run({"new", path}).code, 0);
+    std::string bytes = ReadFileBytes(path) + "trailing";
+    WriteFileBytes(path, bytes);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"save", path, path}, {"add", path, "title"}, {"dump", path}}) {
+        SCOPED_TRACE(args[0]);
+        Result r = Run(args, "note");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("8 bytes follow the end of the notebook"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFileBytes(path), bytes);
+    }
+}
+
+TEST_F(Cli, SpecialFilesAreRefusedWithoutWaiting) {
+    std::string sample = m_dir.File("plain.tsl");
+    ASSERT_EQ(Run({"new", sample}).code, 0);
+    std::string fifo = m_dir.File("pipe.tsl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string before = ReadFileBytes(sample);
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"dump", fifo}, "pipe.tsl: not a regular file but a pipe"},
+        {{"add", sample, "t", "--file", fifo}, "pipe.tsl: not a regular file but a pipe"},
+        {{"add", sample, "t", "--file", "/dev/null"}, "/dev/null: not a regular file but a device"},
+    };
+    // Should a command wait for a writer, this one comes after a while and the time shows it.
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        int fd = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        Result r = Run(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    writer.join();
+    EXPECT_EQ(ReadFileBytes(sample), before);
 }
 
 TEST_F(Cli, ProtectSetsChangesAndRemovesThePassword) {

@@ -176,6 +176,10 @@ TEST(NotebookMalformed, EveryBrokenFileIsRefusedWhole) {
              return bytes.substr(0, bytes.size() - 1);
          }(),
          "a value of 1 bytes runs past the end of the file (0 bytes remain)"},
+        {"bytes after the notebook's end", File(EmptyRoot) + "junk",
+         "4 bytes follow the end of the notebook"},
+        {"one byte after the notebook's end", File(EmptyRoot) + std::string(1, '\0'),
+         "1 bytes follow the end of the notebook"},
     };
     for (const auto& c : cases) {
         for (bool streaming : {false, true}) {
