@@ -41,11 +41,14 @@ void Check(bool ok) {
 std::string g_path;
 
 // Text numbers the input may hold: the leading digits of each line, with a BOM skipped.
+// Only the first lines count: formatting each text some twenty ways costs far more than
+// loading, and a file the size of the shipped texts would otherwise run a hundred times
+// slower than a small one.
 std::vector<int> CandidateIds(std::string_view content) {
     std::vector<int> ids = {0, -1, std::numeric_limits<int>::max()};
     std::size_t lines = 0;
     if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
-    while (!content.empty() && lines++ < 256) {
+    while (!content.empty() && lines++ < 32) {
         int id = 0;
         const auto [end, ec] = std::from_chars(content.data(), content.data() + content.size(), id);
         if (ec == std::errc()) ids.push_back(id);
