@@ -135,7 +135,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::perror("language_resources_fuzz: no temporary file");
         std::abort();
     }
-    std::atexit([] { std::remove(g_path.c_str()); });
+    // Made anew for each input and removed after it: a run cut short by a finding or by
+    // -fork's time limit runs no exit handlers, and /dev/shm keeps what is left there.
+    std::remove(g_path.c_str());
     return 0;
 }
 
@@ -150,7 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(static_cast<bool>(out.flush()));
     }
     LanguageResources fromFile;
-    Check(fromFile.LoadFile(g_path));
+    const bool loaded = fromFile.LoadFile(g_path);
+    std::remove(g_path.c_str());
+    Check(loaded);
     Check(fromFile.LoadedPath() == g_path);
     Check(fromFile.Count() == fromMemory.Count());
     Check(fromFile.Warnings() == fromMemory.Warnings());
