@@ -1,9 +1,15 @@
-// make_seeds DIR: writes the fuzzer's starting corpus, one small notebook per shape the
-// reader knows: current files through the model's own writer, and old-format files and
-// rarely written encodings (UTF-16 strings, long-form lengths and tags) by hand.
+// make_seeds DIR: writes the fuzzers' starting corpora, one folder each under DIR.
+// archive/: one small notebook per shape the reader knows: current files through the
+// model's own writer, and old-format files and rarely written encodings (UTF-16 strings,
+// long-form lengths and tags) by hand.
+// options/: options files, current, older (no marker), foreign, cut short and hand-edited.
+// language/: small language-text files with every kind of line, good and bad.
+// instance/: one line of each message kind through the encoder, and hand-written lines.
+// page/: small pages with every kind of reference the page scanner rewrites.
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -13,8 +19,10 @@
 
 #include "model/ArchiveWriter.h"
 #include "model/ByteIO.h"
+#include "model/CAppOption.h"
 #include "model/CTesselyDoc.h"
 #include "model/CategoryPath.h"
+#include "platform/InstanceMessage.h"
 
 using namespace tessely;
 
@@ -407,6 +415,220 @@ bool Check(const std::string& name, const std::string& bytes) {
     return true;
 }
 
+// --- Options files ---------------------------------------------------------------------
+
+std::string WriteOptions(const CAppOption& option) {
+    MemorySink sink;
+    option.WriteTo(sink);
+    return sink.TakeBytes();
+}
+
+CAppOption ChangedOptions() {
+    CAppOption o;
+    o.m_dockAtScreenEdge = true;
+    o.m_dockingEdge = 3;
+    o.m_snapToCorner = true;
+    o.m_autosave = false;
+    o.m_autosaveInterval = 5 * 60 * 1000;
+    o.m_loadingFlag2 = false;
+    o.m_showDetails = true;
+    o.m_showBorders = true;
+    o.m_reserved = -7;
+    o.m_activateApplets = true;
+    o.m_maxSimultaneousImports = 1;
+    o.m_openNotesForViewing = 0;
+    o.m_dateFormat = "dddd, d. MMMM yyyy \xC3\xA4";
+    o.m_windowRect = {10, 20, 1290, 980};
+    o.m_openLastNotebook = true;
+    o.m_popupBlocking = false;
+    o.m_hotKey.m_alt = true;
+    o.m_hotKey.m_keyCode = 'Q';
+    o.m_connection.m_captureResources = false;
+    o.m_connection.m_attemptCount = 0;
+    o.m_connection.m_retryWithoutLimit = true;
+    o.m_connection.m_accessValue = 3;
+    o.m_connection.m_accessName = "proxy.example.com:3128";
+    o.m_connection.m_accessText = "<local>";
+    o.m_connection.m_proxyAuthentication = true;
+    o.m_connection.m_proxyUserName = "user";
+    o.m_connection.m_proxyPassword = std::string(300, 'p');
+    return o;
+}
+
+// The date format's string starts after sixteen 4-byte fields.
+constexpr std::size_t kDateFormatAt = 16 * 4;
+
+// A written record whose one-byte-length date format is replaced by other bytes.
+std::string WithDateFormatBytes(const std::string& encoded) {
+    CAppOption o = ChangedOptions();
+    o.m_dateFormat = "x";
+    std::string bytes = WriteOptions(o);
+    return bytes.replace(kDateFormatAt, 2, encoded);
+}
+
+struct OptionSeed {
+    std::string name;
+    std::string bytes;
+    bool reads = true;
+};
+
+std::vector<OptionSeed> OptionSeeds() {
+    const std::string changed = WriteOptions(ChangedOptions());
+    const std::string marker(CAppOption::kMarker);
+    const std::size_t markerAt = changed.find(marker) - 1;  // its length byte
+    std::string foreign = changed;
+    foreign.replace(markerAt + 1, marker.size(), "#Tessely26#");
+    std::string lower = changed;
+    lower.replace(markerAt + 1, marker.size(), "#tESSELY25#");
+    return {
+        {"defaults.data", WriteOptions(CAppOption())},
+        {"changed.data", changed},
+        // Files end only after the connection settings: a file that stops earlier is
+        // refused as a whole.
+        {"no-marker.data", changed.substr(0, markerAt), false},
+        {"cut-in-hotkey.data", changed.substr(0, markerAt + 1 + marker.size() + 3 * 4 + 6), false},
+        {"foreign-marker.data", foreign},
+        {"marker-case.data", lower},
+        {"cut-in-connection.data", changed.substr(0, changed.size() - 5)},
+        // UTF-16 "d.M.", then the four-byte length form of "yyyy".
+        {"utf16-date.data", WithDateFormatBytes(std::string("\xFF\xFE\xFF\x04"
+                                                            "d\0.\0M\0.\0",
+                                                            12))},
+        {"long-form-date.data", WithDateFormatBytes(std::string("\xFF\xFF\xFF\x04\0\0\0yyyy", 11))},
+    };
+}
+
+bool CheckOptions(const std::string& name, const std::string& bytes, bool reads) {
+    CAppOption option;
+    MemorySource source(bytes);
+    if (option.ReadFrom(source) != reads) {
+        std::fprintf(stderr, "make_seeds: options %s %s\n", name.c_str(),
+                     reads ? "do not read" : "read, though they should not");
+        return false;
+    }
+    return true;
+}
+
+// --- Language texts ----------------------------------------------------------------------
+
+std::vector<std::pair<std::string, std::string>> LanguageSeeds() {
+    return {
+        {"plain.txt",
+         "# Comment\n"
+         "\n"
+         "1\tOpen\n"
+         "2\tNote \"%s\" saved.\n"
+         "3\t%d notes in %s\n"
+         "4\tTwo lines:\\nsecond\\tand a tab, a backslash \\\\\n"
+         "  # indented comment\n"
+         "5\t100%% done\n"
+         "6\t\xC3\x84nderungen an \xE2\x80\x9E%s\xE2\x80\x9C speichern?\n"},
+        {"widths.txt",
+         "10\t[%-10s]\n"
+         "11\t[%10.3s]\n"
+         "12\t[%05d]\n"
+         "13\t[%+ld] [% i] [%llu]\n"
+         "14\t[%.0d] [%.5d] [%-+8.3d]\n"
+         "15\t[%1000s]\n"
+         "16\t[%.1s]\n"
+         "17\t%s%s%s%d%d%%\n"},
+        {"crlf-bom.txt",
+         "\xEF\xBB\xBF"
+         "20\tFirst\r\n21\tSecond\r\n\r\n22\tThird"},
+        {"bad-lines.txt",
+         "no number\n"
+         "-1\tnegative\n"
+         "+2\tsigned\n"
+         "1000000000\ttoo large\n"
+         "99999999999999999999\tway too large\n"
+         "30 space instead of a tab\n"
+         "31\n"
+         "32\tnot UTF-8 \xC3\x28 \xED\xA0\x80 \xF4\x90\x80\x80\n"
+         "33\tlone backslash \\\n"
+         "34\tunknown \\q escape\n"
+         "35\tfirst\n"
+         "35\tsecond\n"
+         "36\t%x is not known\n"
+         "37\t%1001d too wide\n"
+         "38\t%.1001s too precise\n"
+         "39\ttrailing %\n"
+         "40\t%ls %hd %zd %jd %td\n"},
+    };
+}
+
+// --- Instance messages -------------------------------------------------------------------
+
+std::vector<std::pair<std::string, std::string>> InstanceSeeds() {
+    using M = InstanceMessage;
+    std::vector<std::pair<std::string, std::string>> seeds = {
+        {"show.line", M::MakeShow().Encode()},
+        {"open.line",
+         M::MakeOpen({"/home/u/a.tsl", "/home/u/\xC3\xA4 b.tsl"}, {"-Automation"}).Encode()},
+        {"add-note.line",
+         M::MakeAddNoteFromIE("https://example.com/p?a=1&b=\"2\"", "Caption", 0).Encode()},
+        {"add-links.line",
+         M::MakeAddNoteFromIE("https://example.com/", "<a href=\"/x\">x</a>\n<a href='y'>y</a>", 3)
+             .Encode()},
+        {"add-select.line",
+         M::MakeAddSelectFromIE("https://example.com/", "Tab\there", "<b>\\bold\x01</b>").Encode()},
+        {"add-files.line", M::MakeAddNotesFromFiles({"/tmp/file.pdf", "/tmp/x.htm"}).Encode()},
+        {"start-import.line", M::MakeStartImport().Encode()},
+    };
+    const std::pair<const char*, const char*> handWritten[] = {
+        {"crlf.line", "{\"kind\":\"show\"}\r\n"},
+        {"unknown-members.line",
+         "{ \"extra\" : [1, -2.5e3, true, false, null, {\"a\": [[]]}], \"kind\" : "
+         "\"StartImport\" }\n"},
+        {"twice.line", "{\"kind\":\"show\",\"kind\":\"open\",\"paths\":[\"/a\"]}"},
+        {"escapes.line",
+         "{\"kind\":\"AddSelectFromIE\",\"url\":\"http:\\/\\/e.com\",\"title\":"
+         "\"\\u00e4\\ud83d\\ude00\\ud800 \\b\\f\\n\\r\\t\\\"\\\\\",\"html\":\"\"}"},
+        {"type-number.line",
+         "{\"kind\":\"AddNoteFromIE\",\"url\":\"u\",\"title\":\"t\",\"type\":2.0E0}"},
+        {"relative-path.line", "{\"kind\":\"AddNotesFromFiles\",\"paths\":[\"a/b\"]}"},
+    };
+    for (const auto& [name, line] : handWritten) seeds.emplace_back(name, line);
+    return seeds;
+}
+
+// --- Web pages -------------------------------------------------------------------------
+
+// The first byte chooses the base address and whether backgrounds count (see
+// PageScannerFuzz.cpp): 0x40 with backgrounds, 0x80 the base on the first line.
+std::vector<std::pair<std::string, std::string>> PageSeeds() {
+    const std::string references =
+        "<!DOCTYPE html><html><head><title>A &amp; B</title>\n"
+        "<link rel=stylesheet href=\"style.css\">\n"
+        "<style>@import url(\"print.css\"); @import 'x.css';\n"
+        "body { background: url(bg.png) } p{background-image:url( 'a\\29 .png' )}</style>\n"
+        "<?xml-stylesheet type=\"text/css\" href=\"doc.css\"?>\n"
+        "</head><body background=\"body.jpg\" style=\"background:url(s.gif)\">\n"
+        "<!-- <img src=\"commented.png\"> -->\n"
+        "<a href=\"page2.html#part\">next &lt;page&gt;</a> <a href='mailto:a@b.c'>mail</a>\n"
+        "<a href=javascript:void(0)>js</a> <a href=\"data:text/plain,x\">data</a>\n"
+        "<img src=\"pic.png\" srcset=\"pic-2x.png 2x\"><IMG SRC=../up.gif>\n"
+        "<embed src=movie.swf><bgsound src=\"tune.mid\">\n"
+        "<table background=\"t.png\"><tr><td background='cell.png'>x</td></tr></table>\n"
+        "<script>document.write('<img src=\"no.png\">')</script>\n"
+        "<textarea><a href=\"no.html\"></textarea></body></html>\n";
+    return {
+        {"references.html", "\x40" + references},
+        {"references-no-backgrounds.html", std::string(1, '\0') + references},
+        {"references-own-base.html", "\xC0http://host:8080/a/b/c.html?q#f\n" + references},
+        {"utf16.html", std::string("\x01\xFF\xFE<\0a\0 \0h\0r\0e\0f\0=\0x\0>\0", 20)},
+    };
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+        std::fprintf(stderr, "make_seeds: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -415,6 +637,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string dir = argv[1];
+    for (const char* sub : {"archive", "options", "language", "instance", "page"}) {
+        std::error_code error;
+        std::filesystem::create_directories(dir + "/" + sub, error);
+        if (error) {
+            std::fprintf(stderr, "make_seeds: cannot create %s/%s\n", dir.c_str(), sub);
+            return 1;
+        }
+    }
     const std::pair<const char*, std::function<std::string()>> seeds[] = {
         {"empty.tsl", EmptyNotebook},
         {"nested.tsl", NestedCategories},
@@ -432,13 +662,25 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (const auto& [name, make] : seeds) {
         std::string bytes = make();
-        std::ofstream out(dir + "/" + name, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::fprintf(stderr, "make_seeds: cannot write %s/%s\n", dir.c_str(), name);
-            return 1;
-        }
+        if (!WriteFile(dir + "/archive/" + name, bytes)) return 1;
         ok = Check(name, bytes) && ok;
+    }
+    for (const auto& seed : OptionSeeds()) {
+        if (!WriteFile(dir + "/options/" + seed.name, seed.bytes)) return 1;
+        ok = CheckOptions(seed.name, seed.bytes, seed.reads) && ok;
+    }
+    for (const auto& [name, text] : LanguageSeeds()) {
+        if (!WriteFile(dir + "/language/" + name, text)) return 1;
+    }
+    for (const auto& [name, line] : InstanceSeeds()) {
+        if (line.empty()) {
+            std::fprintf(stderr, "make_seeds: %s does not encode\n", name.c_str());
+            ok = false;
+        }
+        if (!WriteFile(dir + "/instance/" + name, line)) return 1;
+    }
+    for (const auto& [name, page] : PageSeeds()) {
+        if (!WriteFile(dir + "/page/" + name, page)) return 1;
     }
     return ok ? 0 : 1;
 }
