@@ -375,15 +375,15 @@ bool CTesselyDoc::OnOpenDocument(const std::string& path, PasswordPrompt* prompt
         return false;
     }
     FileSource source;
-    bool read = source.Open(path);
-    if (!read) {
-        m_errorText = path + ": " + source.ErrorText();
+    std::string reason;
+    if (!source.Open(path)) {
+        reason = source.ErrorText();
     } else if (!Read(source)) {
-        m_errorText = path + ": " + m_errorText;
-        read = false;
+        reason = m_errorText;
     }
-    if (!read) {
-        Messages().ShowMessage(msg::kGenericFailure);
+    if (!reason.empty()) {
+        m_errorText = path + ": " + reason;
+        Messages().ShowMessage(msg::kOpenFailed, MessageButtons::Ok, {path, reason});
         return false;
     }
     if (m_protection->IsOpenProtected() && (!prompt || !prompt->AskToOpen(*m_protection))) {
@@ -402,7 +402,7 @@ bool CTesselyDoc::OnSaveDocument(const std::string& path) {
     if (!AtomicWriteFile(
             path, [this](ByteSink& sink) { Write(sink); }, error)) {
         m_errorText = error;
-        Messages().ShowMessage(msg::kGenericFailure);
+        Messages().ShowMessage(msg::kSaveFailed, MessageButtons::Ok, {path, error});
         return false;
     }
     m_pathName = path;

@@ -24,6 +24,9 @@ constexpr int kImportsWontStop = 33088;
 constexpr int kChooseProtection = 33246;
 // "Save the changes to %s?" asked before a modified notebook closes.
 constexpr int kAskToSave = 33260;
+// "The notebook %s could not be opened: %s" and its twin for saving: the file and why.
+constexpr int kOpenFailed = 33266;
+constexpr int kSaveFailed = 33267;
 }  // namespace msg
 
 class MessageSink {

@@ -88,8 +88,12 @@ TEST_F(Document, OpenChecksExtensionAndPassword) {
     other.SetMessageSink(&messages);
     EXPECT_FALSE(other.OnOpenDocument(dir.File("notes.txt"), nullptr));
     EXPECT_EQ(messages.shown.back(), msg::kWrongExtension);
+    // A notebook that cannot be opened is named with the reason.
     EXPECT_FALSE(other.OnOpenDocument(dir.File("missing.tsl"), nullptr));
-    EXPECT_EQ(messages.shown.back(), msg::kGenericFailure);
+    EXPECT_EQ(messages.shown.back(), msg::kOpenFailed);
+    ASSERT_EQ(messages.lastArgs.size(), 2u);
+    EXPECT_EQ(messages.lastArgs[0], dir.File("missing.tsl"));
+    EXPECT_NE(messages.lastArgs[1].find("No such file"), std::string::npos) << messages.lastArgs[1];
 
     doc.Protection().SetPassword("pw", CDocProtected::kOpenProtected);
     ASSERT_TRUE(doc.OnSaveDocument(dir.File("locked.tsl")));
@@ -119,10 +123,13 @@ TEST_F(Document, FailedSaveLeavesTheOldFileWhole) {
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 
-    // A target that cannot be replaced (a folder of that name) fails with 33049.
+    // A target that cannot be replaced (a folder of that name) fails, naming it and why.
     std::filesystem::create_directory(dir.File("folder.tsl"));
     EXPECT_FALSE(doc.OnSaveDocument(dir.File("folder.tsl")));
-    EXPECT_EQ(messages.shown.back(), msg::kGenericFailure);
+    EXPECT_EQ(messages.shown.back(), msg::kSaveFailed);
+    ASSERT_EQ(messages.lastArgs.size(), 2u);
+    EXPECT_EQ(messages.lastArgs[0], dir.File("folder.tsl"));
+    EXPECT_FALSE(messages.lastArgs[1].empty());
     EXPECT_FALSE(doc.OnSaveDocument(dir.File("no/such/folder.tsl")));
 
     if (::geteuid() != 0) {
