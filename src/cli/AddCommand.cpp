@@ -8,6 +8,7 @@
 #include "model/CTesselyDoc.h"
 #include "model/CategoryPath.h"
 #include "model/FileUtil.h"
+#include "model/NotebookLock.h"
 
 namespace tessely::cli {
 
@@ -15,7 +16,8 @@ int CmdAdd(const CliArgs& args, CliStreams& io) {
     if (args.positional.size() != 2) return Usage(io, "add takes a file name and a title");
     const std::string& path = args.positional[0];
     CTesselyDoc doc;
-    if (int rc = OpenNotebookForChange(io, path, args, doc)) return rc;
+    NotebookLock lock;
+    if (int rc = OpenNotebookForChange(io, path, args, doc, lock)) return rc;
     std::vector<char> content;
     std::string error;
     if (auto file = args.Option("file")) {

@@ -10,6 +10,7 @@
 #include "model/CAppOption.h"
 #include "model/CTesselyDoc.h"
 #include "model/CategoryPath.h"
+#include "model/NotebookLock.h"
 #include "platform/CurlHttpSession.h"
 #include "platform/LanguageResources.h"
 #include "platform/ResourcePaths.h"
@@ -56,7 +57,8 @@ int CmdCapture(const CliArgs& args, CliStreams& io) {
     std::string location = args.positional[1];
     if (location.empty()) return Usage(io, "the location is empty");
     CTesselyDoc doc;
-    if (int rc = OpenNotebookForChange(io, path, args, doc)) return rc;
+    NotebookLock lock;
+    if (int rc = OpenNotebookForChange(io, path, args, doc, lock)) return rc;
     LanguageResources texts;
     texts.Load(ResourcePaths::ResourceFolder());
 
