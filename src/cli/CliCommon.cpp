@@ -5,6 +5,7 @@
 
 #include "model/ByteIO.h"
 #include "model/CTesselyDoc.h"
+#include "model/CategoryPath.h"
 #include "model/FileUtil.h"
 #include "model/NotebookLock.h"
 
@@ -30,6 +31,18 @@ int OpenNotebook(CliStreams& io, const std::string& path, const CliArgs& args, C
         }
     }
     return kOk;
+}
+
+int CategoryFromOption(CliStreams& io, const CliArgs& args, CTesselyDoc& doc,
+                       CNoteCata*& category) {
+    std::string path = args.Option("category").value_or("");
+    if (!CategoryPathFits(*doc.Root(), path)) {
+        return Fail(io, kUsage,
+                    "--category: categories nest at most " + std::to_string(kMaxCategoryDepth) +
+                        " levels deep");
+    }
+    category = FindOrCreateCategory(*doc.Root(), path);
+    return category ? kOk : Fail(io, kBadFile, "cannot make the category");
 }
 
 int SaveNotebook(CliStreams& io, CTesselyDoc& doc, const std::string& path) {

@@ -12,6 +12,7 @@
 namespace tessely {
 
 class CNote;
+class CNoteCata;
 class ContentReader;
 class CTesselyDoc;
 class NotebookLock;
@@ -45,6 +46,9 @@ int LockExistingNotebook(CliStreams& io, const std::string& path, NotebookLock& 
 // write-protected notebook: the command changes it.
 int OpenNotebookForChange(CliStreams& io, const std::string& path, const CliArgs& args,
                           CTesselyDoc& doc, NotebookLock& lock);
+// The category named by --category (the root without it), made where missing: kOk, or
+// kUsage with nothing made when it would nest deeper than a notebook may hold.
+int CategoryFromOption(CliStreams& io, const CliArgs& args, CTesselyDoc& doc, CNoteCata*& category);
 int SaveNotebook(CliStreams& io, CTesselyDoc& doc, const std::string& path);
 // Writes and flushes the bytes to io.out; false when they did not all go out.
 bool WriteOut(CliStreams& io, const char* data, std::size_t size);

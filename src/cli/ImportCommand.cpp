@@ -11,7 +11,6 @@
 #include "content/ImportQueue.h"
 #include "model/CAppOption.h"
 #include "model/CTesselyDoc.h"
-#include "model/CategoryPath.h"
 #include "model/NotebookLock.h"
 #include "platform/CurlHttpSession.h"
 #include "platform/LanguageResources.h"
@@ -63,8 +62,8 @@ int CmdImport(const CliArgs& args, CliStreams& io) {
     CTesselyDoc doc;
     NotebookLock lock;
     if (int rc = OpenNotebookForChange(io, path, args, doc, lock)) return rc;
-    CNoteCata* category = FindOrCreateCategory(*doc.Root(), args.Option("category").value_or(""));
-    if (!category) return Fail(io, kBadFile, "cannot make the category");
+    CNoteCata* category = nullptr;
+    if (int rc = CategoryFromOption(io, args, doc, category)) return rc;
 
     LanguageResources texts;
     texts.Load(ResourcePaths::ResourceFolder());
