@@ -1,5 +1,7 @@
 #include "model/CTesselyDoc.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -369,6 +371,7 @@ bool CTesselyDoc::OnOpenDocument(const std::string& path, PasswordPrompt* prompt
         Messages().ShowMessage(msg::kWrongExtension);
         return false;
     }
+    if (::access(path.c_str(), F_OK) == 0 && !TakeFileLock(path)) return false;
     FileSource source;
     bool read = source.Open(path);
     if (!read) {
@@ -378,10 +381,12 @@ bool CTesselyDoc::OnOpenDocument(const std::string& path, PasswordPrompt* prompt
         read = false;
     }
     if (!read) {
+        m_fileLock.Release();
         Messages().ShowMessage(msg::kGenericFailure);
         return false;
     }
     if (m_protection->IsOpenProtected() && (!prompt || !prompt->AskToOpen(*m_protection))) {
+        m_fileLock.Release();
         OnNewDocument();
         return false;
     }
@@ -391,7 +396,26 @@ bool CTesselyDoc::OnOpenDocument(const std::string& path, PasswordPrompt* prompt
     return true;
 }
 
+bool CTesselyDoc::TakeFileLock(const std::string& path) {
+    if (m_fileLock.NotebookPath() == path) return true;
+    NotebookLock lock;
+    std::string error;
+    switch (lock.Acquire(path, kFileLockWait, error)) {
+        case NotebookLock::Result::kTaken: m_fileLock = std::move(lock); return true;
+        case NotebookLock::Result::kBusy:
+            Messages().ShowMessage(msg::kNotebookInUse, MessageButtons::Ok,
+                                   {path.substr(path.rfind('/') + 1)});
+            return false;
+        case NotebookLock::Result::kFailed:
+            // A folder we may not write in (read-only media, another user's folder):
+            // the notebook is still worth reading, and no save can succeed there anyway.
+            return true;
+    }
+    return true;
+}
+
 bool CTesselyDoc::OnSaveDocument(const std::string& path) {
+    if (m_fileLock.NotebookPath() != path && !TakeFileLock(path)) return false;
     if (m_window) m_window->StoreEditedNote();
     std::string error;
     if (!AtomicWriteFile(

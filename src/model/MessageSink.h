@@ -24,6 +24,8 @@ constexpr int kImportsWontStop = 33088;
 constexpr int kChooseProtection = 33246;
 // "Save the changes to %s?" asked before a modified notebook closes.
 constexpr int kAskToSave = 33260;
+// "%s is open in another Tessely window or being changed by tessely-cli."
+constexpr int kNotebookInUse = 33264;
 }  // namespace msg
 
 class MessageSink {
