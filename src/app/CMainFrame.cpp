@@ -341,6 +341,9 @@ bool CMainFrame::OpenNotebook(const QString& path) {
     auto doc = std::make_unique<CTesselyDoc>();
     doc->SetMessageSink(&m_messages);
     QtPasswordPrompt prompt(this, &m_messages);
+    // The document takes the notebook's writers' lock and keeps it until its window
+    // closes; a notebook another Tessely or tessely-cli is writing is refused with a
+    // message rather than opened, since its changes would be overwritten by ours.
     if (!doc->OnOpenDocument(absolute.toStdString(), &prompt)) return false;
     AddWindow(new CChildFrame(std::move(doc), m_context));
     AddRecentFile(absolute);

@@ -6,8 +6,8 @@
 #include "cli/CliCommands.h"
 #include "cli/CliCommon.h"
 #include "model/CTesselyDoc.h"
-#include "model/CategoryPath.h"
 #include "model/FileUtil.h"
+#include "model/NotebookLock.h"
 
 namespace tessely::cli {
 
@@ -15,7 +15,8 @@ int CmdAdd(const CliArgs& args, CliStreams& io) {
     if (args.positional.size() != 2) return Usage(io, "add takes a file name and a title");
     const std::string& path = args.positional[0];
     CTesselyDoc doc;
-    if (int rc = OpenNotebookForChange(io, path, args, doc)) return rc;
+    NotebookLock lock;
+    if (int rc = OpenNotebookForChange(io, path, args, doc, lock)) return rc;
     std::vector<char> content;
     std::string error;
     if (auto file = args.Option("file")) {
@@ -23,8 +24,8 @@ int CmdAdd(const CliArgs& args, CliStreams& io) {
     } else if (!ReadAllInput(io, content)) {
         return Fail(io, kBadFile, "cannot read the note from stdin");
     }
-    CNoteCata* category = FindOrCreateCategory(*doc.Root(), args.Option("category").value_or(""));
-    if (!category) return Fail(io, kBadFile, "cannot make the category");
+    CNoteCata* category = nullptr;
+    if (int rc = CategoryFromOption(io, args, doc, category)) return rc;
     CNote* note = category->NewNote(category->UniqueTitle(args.positional[1]));
     note->m_strExt = args.Option("ext").value_or("htm");
     note->m_content = std::move(content);

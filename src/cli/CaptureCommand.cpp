@@ -9,7 +9,7 @@
 #include "content/NoteImporter.h"
 #include "model/CAppOption.h"
 #include "model/CTesselyDoc.h"
-#include "model/CategoryPath.h"
+#include "model/NotebookLock.h"
 #include "platform/CurlHttpSession.h"
 #include "platform/LanguageResources.h"
 #include "platform/ResourcePaths.h"
@@ -56,7 +56,8 @@ int CmdCapture(const CliArgs& args, CliStreams& io) {
     std::string location = args.positional[1];
     if (location.empty()) return Usage(io, "the location is empty");
     CTesselyDoc doc;
-    if (int rc = OpenNotebookForChange(io, path, args, doc)) return rc;
+    NotebookLock lock;
+    if (int rc = OpenNotebookForChange(io, path, args, doc, lock)) return rc;
     LanguageResources texts;
     texts.Load(ResourcePaths::ResourceFolder());
 
@@ -71,8 +72,8 @@ int CmdCapture(const CliArgs& args, CliStreams& io) {
     bool link = args.Option("link").has_value();
     auto title = args.Option("title");
 
-    CNoteCata* category = FindOrCreateCategory(*doc.Root(), args.Option("category").value_or(""));
-    if (!category) return Fail(io, kBadFile, "cannot make the category");
+    CNoteCata* category = nullptr;
+    if (int rc = CategoryFromOption(io, args, doc, category)) return rc;
     std::string first = title ? *title : local ? GetPageTitle(location) : location;
     CNote* note = category->NewNote(category->UniqueTitle(first));
     note->m_source = location;

@@ -5,7 +5,9 @@
 
 #include "model/ByteIO.h"
 #include "model/CTesselyDoc.h"
+#include "model/CategoryPath.h"
 #include "model/FileUtil.h"
+#include "model/NotebookLock.h"
 
 namespace tessely::cli {
 
@@ -29,6 +31,18 @@ int OpenNotebook(CliStreams& io, const std::string& path, const CliArgs& args, C
         }
     }
     return kOk;
+}
+
+int CategoryFromOption(CliStreams& io, const CliArgs& args, CTesselyDoc& doc,
+                       CNoteCata*& category) {
+    std::string path = args.Option("category").value_or("");
+    if (!CategoryPathFits(*doc.Root(), path)) {
+        return Fail(io, kUsage,
+                    "--category: categories nest at most " + std::to_string(kMaxCategoryDepth) +
+                        " levels deep");
+    }
+    category = FindOrCreateCategory(*doc.Root(), path);
+    return category ? kOk : Fail(io, kBadFile, "cannot make the category");
 }
 
 int SaveNotebook(CliStreams& io, CTesselyDoc& doc, const std::string& path) {
@@ -77,8 +91,27 @@ int OpenNote(CliStreams& io, const CliArgs& args, CTesselyDoc& doc, CNote*& note
     return note ? kOk : Fail(io, kUnknownNote, "no note with ID " + args.positional[1]);
 }
 
+int LockNotebook(CliStreams& io, const std::string& path, NotebookLock& lock) {
+    std::string error;
+    switch (lock.Acquire(path, io.lockWait, error)) {
+        case NotebookLock::Result::kTaken: return kOk;
+        case NotebookLock::Result::kBusy: return Fail(io, kInUse, error);
+        case NotebookLock::Result::kFailed: break;
+    }
+    return Fail(io, kBadFile, error);
+}
+
+int LockExistingNotebook(CliStreams& io, const std::string& path, NotebookLock& lock) {
+    // A missing notebook gets no lock file beside it; the notebook is read again once
+    // locked, since another writer may replace it meanwhile.
+    FileSource probe;
+    if (!probe.Open(path)) return Fail(io, kBadFile, path + ": " + probe.ErrorText());
+    return LockNotebook(io, path, lock);
+}
+
 int OpenNotebookForChange(CliStreams& io, const std::string& path, const CliArgs& args,
-                          CTesselyDoc& doc) {
+                          CTesselyDoc& doc, NotebookLock& lock) {
+    if (int rc = LockExistingNotebook(io, path, lock)) return rc;
     if (int rc = OpenNotebook(io, path, args, doc)) return rc;
     if (doc.Protection().IsWriteProtected()) {
         return Fail(io, kPassword, path + ": the notebook is write-protected");

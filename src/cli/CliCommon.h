@@ -12,8 +12,10 @@
 namespace tessely {
 
 class CNote;
+class CNoteCata;
 class ContentReader;
 class CTesselyDoc;
+class NotebookLock;
 
 namespace cli {
 
@@ -23,7 +25,8 @@ enum Exit {
     kBadFile = 2,
     kPassword = 3,
     kUnknownNote = 4,
-    kDownloadFailed = 5
+    kDownloadFailed = 5,
+    kInUse = 6
 };
 
 extern const char kUsageText[];
@@ -34,9 +37,18 @@ int Fail(CliStreams& io, int code, const std::string& message);
 // Reads a notebook; an opening-protected one needs its password.
 int OpenNotebook(CliStreams& io, const std::string& path, const CliArgs& args, CTesselyDoc& doc,
                  ContentReader* contentReader = nullptr);
-// As OpenNotebook, and refuses a write-protected notebook: the command changes it.
+// Takes the writers' lock of the notebook at path, waiting io.lockWait for another
+// writer: kOk, kInUse when it stays busy, kBadFile when no lock file can be made.
+int LockNotebook(CliStreams& io, const std::string& path, NotebookLock& lock);
+// As LockNotebook for a notebook that must exist: a missing one is kBadFile, unlocked.
+int LockExistingNotebook(CliStreams& io, const std::string& path, NotebookLock& lock);
+// Locks the notebook for the whole read-modify-write, then as OpenNotebook, and refuses a
+// write-protected notebook: the command changes it.
 int OpenNotebookForChange(CliStreams& io, const std::string& path, const CliArgs& args,
-                          CTesselyDoc& doc);
+                          CTesselyDoc& doc, NotebookLock& lock);
+// The category named by --category (the root without it), made where missing: kOk, or
+// kUsage with nothing made when it would nest deeper than a notebook may hold.
+int CategoryFromOption(CliStreams& io, const CliArgs& args, CTesselyDoc& doc, CNoteCata*& category);
 int SaveNotebook(CliStreams& io, CTesselyDoc& doc, const std::string& path);
 // Writes and flushes the bytes to io.out; false when they did not all go out.
 bool WriteOut(CliStreams& io, const char* data, std::size_t size);

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <iosfwd>
 
 namespace tessely::cli {
@@ -11,6 +12,8 @@ struct CliStreams {
     std::ostream& err;
     // Progress lines are for a person at a terminal: scripts read stderr for errors.
     bool errIsTerminal = false;
+    // How long a command that changes a notebook waits for another writer to finish.
+    std::chrono::milliseconds lockWait = std::chrono::seconds(3);
 };
 
 }  // namespace tessely::cli

@@ -11,7 +11,7 @@
 #include "content/ImportQueue.h"
 #include "model/CAppOption.h"
 #include "model/CTesselyDoc.h"
-#include "model/CategoryPath.h"
+#include "model/NotebookLock.h"
 #include "platform/CurlHttpSession.h"
 #include "platform/LanguageResources.h"
 #include "platform/ResourcePaths.h"
@@ -60,9 +60,10 @@ int CmdImport(const CliArgs& args, CliStreams& io) {
         jobs = static_cast<int>(n);
     }
     CTesselyDoc doc;
-    if (int rc = OpenNotebookForChange(io, path, args, doc)) return rc;
-    CNoteCata* category = FindOrCreateCategory(*doc.Root(), args.Option("category").value_or(""));
-    if (!category) return Fail(io, kBadFile, "cannot make the category");
+    NotebookLock lock;
+    if (int rc = OpenNotebookForChange(io, path, args, doc, lock)) return rc;
+    CNoteCata* category = nullptr;
+    if (int rc = CategoryFromOption(io, args, doc, category)) return rc;
 
     LanguageResources texts;
     texts.Load(ResourcePaths::ResourceFolder());

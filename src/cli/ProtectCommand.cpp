@@ -6,6 +6,7 @@
 #include "cli/CliCommon.h"
 #include "model/ByteIO.h"
 #include "model/CTesselyDoc.h"
+#include "model/NotebookLock.h"
 
 namespace tessely::cli {
 
@@ -20,6 +21,8 @@ int CmdProtect(const CliArgs& args, CliStreams& io) {
         return Usage(io, "a password has at most 20 bytes");
     }
     const std::string& path = args.positional[0];
+    NotebookLock lock;
+    if (int rc = LockExistingNotebook(io, path, lock)) return rc;
     CTesselyDoc doc;
     FileSource source;
     if (!source.Open(path)) return Fail(io, kBadFile, path + ": " + source.ErrorText());

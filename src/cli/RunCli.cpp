@@ -33,7 +33,8 @@ const char kUsageText[] =
     "                                        list the notes holding any of the words\n"
     "exit codes: 0 success, 1 usage error, 2 unreadable or malformed file (or an output\n"
     "            that cannot be written), 3 password needed or wrong or the notebook\n"
-    "            is write-protected, 4 unknown note, 5 download failed\n";
+    "            is write-protected, 4 unknown note, 5 download failed, 6 the notebook\n"
+    "            is being changed by another program (after waiting 3 seconds)\n";
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "model/CTesselyDoc.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -374,6 +376,7 @@ bool CTesselyDoc::OnOpenDocument(const std::string& path, PasswordPrompt* prompt
         Messages().ShowMessage(msg::kWrongExtension);
         return false;
     }
+    if (::access(path.c_str(), F_OK) == 0 && !TakeFileLock(path)) return false;
     FileSource source;
     std::string reason;
     if (!source.Open(path)) {
@@ -382,11 +385,13 @@ bool CTesselyDoc::OnOpenDocument(const std::string& path, PasswordPrompt* prompt
         reason = m_errorText;
     }
     if (!reason.empty()) {
+        m_fileLock.Release();
         m_errorText = path + ": " + reason;
         Messages().ShowMessage(msg::kOpenFailed, MessageButtons::Ok, {path, reason});
         return false;
     }
     if (m_protection->IsOpenProtected() && (!prompt || !prompt->AskToOpen(*m_protection))) {
+        m_fileLock.Release();
         OnNewDocument();
         return false;
     }
@@ -396,7 +401,26 @@ bool CTesselyDoc::OnOpenDocument(const std::string& path, PasswordPrompt* prompt
     return true;
 }
 
+bool CTesselyDoc::TakeFileLock(const std::string& path) {
+    if (m_fileLock.NotebookPath() == path) return true;
+    NotebookLock lock;
+    std::string error;
+    switch (lock.Acquire(path, kFileLockWait, error)) {
+        case NotebookLock::Result::kTaken: m_fileLock = std::move(lock); return true;
+        case NotebookLock::Result::kBusy:
+            Messages().ShowMessage(msg::kNotebookInUse, MessageButtons::Ok,
+                                   {path.substr(path.rfind('/') + 1)});
+            return false;
+        case NotebookLock::Result::kFailed:
+            // A folder we may not write in (read-only media, another user's folder):
+            // the notebook is still worth reading, and no save can succeed there anyway.
+            return true;
+    }
+    return true;
+}
+
 bool CTesselyDoc::OnSaveDocument(const std::string& path) {
+    if (m_fileLock.NotebookPath() != path && !TakeFileLock(path)) return false;
     if (m_window) m_window->StoreEditedNote();
     std::string error;
     if (!AtomicWriteFile(

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "model/CTslDocInfo.h"
 #include "model/DocumentViews.h"
 #include "model/MessageSink.h"
+#include "model/NotebookLock.h"
 #include "model/PasswordPrompt.h"
 
 namespace tessely {
@@ -36,10 +38,16 @@ public:
     // Empty notebook: root category, protection record, attachment map.
     void OnNewDocument();
     // Opens a ".tsl" file; an opening-protected notebook needs prompt to succeed.
-    // Failures are shown (33085 wrong extension, 33049 unreadable) and give false.
+    // Failures are shown (33085 wrong extension, 33266 unreadable, 33268 in use by
+    // another writer) and give false. The document keeps the notebook's writers' lock
+    // while it lives, taken before reading so that no other writer's change slips in
+    // between the read and a later save.
     bool OnOpenDocument(const std::string& path, PasswordPrompt* prompt);
-    // Saves so that a failure leaves the old file whole; 33049 and false on failure.
+    // Saves so that a failure leaves the old file whole; 33267 and false on failure.
+    // Saving to another file takes that file's lock first (33268 when it is busy).
     bool OnSaveDocument(const std::string& path);
+    // How long opening or saving waits for another writer of the notebook.
+    static constexpr std::chrono::milliseconds kFileLockWait{1000};
     const std::string& PathName() const { return m_pathName; }
     // The file name without folder and extension ("NewTSL" before the first save),
     // with " *" while modified.
@@ -139,6 +147,7 @@ private:
     std::string FreeKey(const std::string& rest) const;
     static std::string KeyRest(std::string_view fileName);
     void RebuildSourceIndexLocked();
+    bool TakeFileLock(const std::string& path);
 
     mutable std::mutex m_lock;
     std::unique_ptr<CNoteCata> m_root;
@@ -152,6 +161,7 @@ private:
     bool m_modified = false;
     std::string m_pathName;
     std::string m_errorText;
+    NotebookLock m_fileLock;
     TreeViewLink* m_tree = nullptr;
     ListViewLink* m_list = nullptr;
     NotebookWindowLink* m_window = nullptr;

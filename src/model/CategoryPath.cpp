@@ -1,8 +1,20 @@
 #include "model/CategoryPath.h"
 
+#include "model/ArchiveReader.h"
 #include "model/CNoteCata.h"
 
 namespace tessely {
+
+static_assert(kMaxCategoryDepth == ArchiveReader::kMaxNesting,
+              "categories are made as deep as the reader accepts, no deeper");
+
+namespace {
+int DepthBelowRoot(const CNoteCata& category) {
+    int depth = 0;
+    for (const CNoteCata* p = category.Parent(); p; p = p->Parent()) ++depth;
+    return depth;
+}
+}  // namespace
 
 std::vector<std::string> SplitCategoryPath(const std::string& path) {
     std::vector<std::string> names;
@@ -25,7 +37,17 @@ CNoteCata* FindCategory(CNoteCata& root, const std::string& path) {
     return category;
 }
 
+bool CategoryPathFits(const CNoteCata& from, const std::string& path) {
+    // Counted rather than split: a path of a million slashes costs no million strings.
+    std::size_t levels = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '/' && (i == 0 || path[i - 1] == '/')) ++levels;
+    }
+    return levels <= static_cast<std::size_t>(kMaxCategoryDepth - DepthBelowRoot(from));
+}
+
 CNoteCata* FindOrCreateCategory(CNoteCata& root, const std::string& path) {
+    if (!CategoryPathFits(root, path)) return nullptr;
     CNoteCata* category = &root;
     for (const auto& name : SplitCategoryPath(path)) {
         CNoteCata* child = category->FindChild(name);

@@ -27,6 +27,8 @@ constexpr int kAskToSave = 33260;
 // "The notebook %s could not be opened: %s" and its twin for saving: the file and why.
 constexpr int kOpenFailed = 33266;
 constexpr int kSaveFailed = 33267;
+// "%s is open in another Tessely window or being changed by tessely-cli."
+constexpr int kNotebookInUse = 33268;
 }  // namespace msg
 
 class MessageSink {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "model/CategoryPath.h"
+
 namespace tessely {
 
 class CNoteCata;
@@ -12,7 +14,7 @@ class CNoteItem;
 class MoveChecks {
 public:
     // The notebook reader refuses categories nested deeper than this.
-    static constexpr int kMaxCategoryDepth = 1000;
+    static constexpr int kMaxCategoryDepth = tessely::kMaxCategoryDepth;
 
     // Levels of categories above category (0 for the root).
     static int DepthOf(const CNoteCata& category);

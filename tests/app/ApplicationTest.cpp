@@ -235,13 +235,15 @@ private slots:
             app.MainFrame()->EndSession();
             app.Shutdown();
         }
-        // The notebook's own file is as it was; the copy beside it holds the change.
-        CTesselyDoc original;
-        QVERIFY(original.OnOpenDocument(m_path.toStdString(), nullptr));
-        QVERIFY(!original.Root()->FindChild("Unsaved"));
-        CTesselyDoc kept;
-        QVERIFY(kept.OnOpenDocument(copy.toStdString(), nullptr));
-        QVERIFY(kept.Root()->FindChild("Unsaved"));
+        {
+            // The notebook's own file is as it was; the copy beside it holds the change.
+            CTesselyDoc original;
+            QVERIFY(original.OnOpenDocument(m_path.toStdString(), nullptr));
+            QVERIFY(!original.Root()->FindChild("Unsaved"));
+            CTesselyDoc kept;
+            QVERIFY(kept.OnOpenDocument(copy.toStdString(), nullptr));
+            QVERIFY(kept.Root()->FindChild("Unsaved"));
+        }
         const QString draft = m_home->filePath("Recovered/Untitled (recovered).tsl");
         QVERIFY(QFileInfo::exists(draft));
 

@@ -9,6 +9,7 @@
 #include "model/ByteIO.h"
 #include "model/CTesselyDoc.h"
 #include "model/FileUtil.h"
+#include "model/NotebookLock.h"
 #include "model/NotebookProperties.h"
 #include "support/Fakes.h"
 #include "support/SampleNotebook.h"
@@ -95,14 +96,47 @@ TEST_F(Document, OpenChecksExtensionAndPassword) {
     EXPECT_EQ(messages.lastArgs[0], dir.File("missing.tsl"));
     EXPECT_NE(messages.lastArgs[1].find("No such file"), std::string::npos) << messages.lastArgs[1];
 
-    doc.Protection().SetPassword("pw", CDocProtected::kOpenProtected);
-    ASSERT_TRUE(doc.OnSaveDocument(dir.File("locked.tsl")));
+    {
+        auto sample = test::MakeSampleNotebook();
+        sample->Protection().SetPassword("pw", CDocProtected::kOpenProtected);
+        ASSERT_TRUE(sample->OnSaveDocument(dir.File("locked.tsl")));
+    }
     FixedPassword wrong("nope"), right("pw");
     EXPECT_FALSE(other.OnOpenDocument(dir.File("locked.tsl"), &wrong));
     EXPECT_EQ(other.Root()->CountNotes(), 0u);
     EXPECT_FALSE(other.OnOpenDocument(dir.File("locked.tsl"), nullptr));
     EXPECT_TRUE(other.OnOpenDocument(dir.File("locked.tsl"), &right));
     EXPECT_EQ(other.Root()->CountNotes(), 5u);
+}
+
+// While a notebook is open, no other Tessely window or tessely-cli writes it.
+TEST_F(Document, AnOpenNotebookKeepsOtherWritersOut) {
+    std::string path = SaveSample("shared.tsl");
+    std::string other = SaveSample("other.tsl");
+    ASSERT_TRUE(doc.OnOpenDocument(path, nullptr));
+    const std::string before = ReadFileBytes(path);
+
+    CTesselyDoc second;
+    test::RecordingMessages secondMessages;
+    second.SetMessageSink(&secondMessages);
+    EXPECT_FALSE(second.OnOpenDocument(path, nullptr));
+    ASSERT_FALSE(secondMessages.shown.empty());
+    EXPECT_EQ(secondMessages.shown.back(), msg::kNotebookInUse);
+    EXPECT_EQ(secondMessages.lastArgs, std::vector<std::string>{"shared.tsl"});
+    // Nor may another notebook be saved over it.
+    ASSERT_TRUE(second.OnOpenDocument(other, nullptr));
+    EXPECT_FALSE(second.OnSaveDocument(path));
+    EXPECT_EQ(ReadFileBytes(path), before);
+    NotebookLock cli;
+    std::string error;
+    EXPECT_EQ(cli.Acquire(path, std::chrono::milliseconds(0), error), NotebookLock::Result::kBusy);
+
+    // Saving under another name moves the lock there; the first file is free again.
+    ASSERT_TRUE(doc.OnSaveDocument(dir.File("renamed.tsl")));
+    EXPECT_TRUE(doc.OnSaveDocument(dir.File("renamed.tsl"))) << "its own lock is no obstacle";
+    EXPECT_TRUE(second.OnOpenDocument(path, nullptr));
+    EXPECT_EQ(cli.Acquire(dir.File("renamed.tsl"), std::chrono::milliseconds(0), error),
+              NotebookLock::Result::kBusy);
 }
 
 TEST_F(Document, FailedSaveLeavesTheOldFileWhole) {
@@ -120,8 +154,11 @@ TEST_F(Document, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_FALSE(ok);
     EXPECT_NE(error.find("No space left"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(path), before);
-    // No temporary file is left behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    // No temporary file is left behind (the writers' lock file stays, by design).
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+        std::string name = entry.path().filename();
+        EXPECT_TRUE(name == "keep.tsl" || name == "keep.tsl.lock") << name;
+    }
 
     // A target that cannot be replaced (a folder of that name) fails, naming it and why.
     std::filesystem::create_directory(dir.File("folder.tsl"));
