@@ -73,7 +73,10 @@ ImportQueue::ImportQueue(CTesselyDoc& doc, EnvironmentSnapshot environment, Post
 
 ImportQueue::~ImportQueue() {
     m_self.reset();
-    CancelImport(nullptr);
+    // Going away: stop what runs and start nothing new.
+    for (CNote* note : std::vector<CNote*>(m_doc.ImportList())) {
+        if (note->GetImportState() == CNote::kImporting || note->m_importTask) note->StopImport();
+    }
 }
 
 int ImportQueue::Running() const { return m_doc.m_runningImports; }
@@ -239,20 +242,20 @@ void ImportQueue::StartQueuedImports() {
 }
 
 bool ImportQueue::CancelImport(CNote* note) {
-    if (note) {
-        if (note->GetImportState() != CNote::kImporting && !note->m_importTask) return true;
-        note->StopImport();
-        m_doc.RefreshNote(note);
-        StartQueuedImports();
-        return true;
+    std::vector<CNote*> stopped;
+    for (CNote* n : note ? std::vector<CNote*>{note} : std::vector<CNote*>(m_doc.ImportList())) {
+        if (n->GetImportState() != CNote::kImporting && !n->m_importTask) continue;
+        n->StopImport();
+        stopped.push_back(n);
     }
-    auto list = m_doc.ImportList();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        if ((*it)->GetImportState() == CNote::kImporting || (*it)->m_importTask) {
-            (*it)->StopImport();
-            m_doc.RefreshNote(*it);
-        }
+    // A stopped note keeps what it had and leaves the import list; the slots it held take
+    // the queued notes, which would otherwise wait for ever.
+    auto& list = m_doc.ImportList();
+    for (CNote* n : stopped) {
+        if (auto it = std::find(list.begin(), list.end(), n); it != list.end()) list.erase(it);
+        m_doc.RefreshNote(n);
     }
+    StartQueuedImports();
     return true;
 }
 

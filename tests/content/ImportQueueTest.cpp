@@ -167,6 +167,37 @@ TEST_F(Imports, CancelWhileDownloadingKeepsTheOldContentAndFreesTheSlot) {
     EXPECT_EQ(note->Title(), "Kept");
 }
 
+TEST_F(Imports, CancellingFreesTheSlotsForTheQueuedNotes) {
+    struct Case {
+        bool all;
+        const char* shows;
+    } cases[] = {{false, "one note cancelled"}, {true, "every running import cancelled"}};
+    for (const Case& c : cases) {
+        queue.SetMaxImports(2);
+        delayMs = 5000;
+        CNote* a = Request("/page/1", true, "a");
+        CNote* b = Request("/page/2", true, "b");
+        delayMs = 0;
+        CNote* waiting = Request("/page/3", true, "waiting");
+        ASSERT_EQ(waiting->GetImportState(), CNote::kQueued) << c.shows;
+        if (c.all) {
+            EXPECT_TRUE(queue.CancelImport(nullptr));
+        } else {
+            EXPECT_TRUE(queue.CancelImport(a));
+            EXPECT_TRUE(queue.CancelImport(b));
+        }
+        for (CNote* stopped : {a, b}) {
+            EXPECT_EQ(stopped->GetImportState(), CNote::kNormal) << c.shows;
+            EXPECT_EQ(std::count(doc.ImportList().begin(), doc.ImportList().end(), stopped), 0)
+                << c.shows << ": a cancelled note leaves the import list";
+        }
+        EXPECT_EQ(waiting->GetImportState(), CNote::kImporting) << c.shows;
+        DrainUntilIdle();
+        EXPECT_EQ(waiting->GetImportState(), CNote::kNormal) << c.shows;
+        EXPECT_TRUE(doc.ImportList().empty()) << c.shows;
+    }
+}
+
 TEST_F(Imports, DeletingAnImportingNoteStopsItsThread) {
     delayMs = 5000;
     CNoteCata* folder = doc.Root()->NewChild("folder");
