@@ -144,6 +144,7 @@ int CPageDownloader::Fetch(std::string& address, std::vector<char>& body, const 
     body.clear();
     m_status = 0;
     m_overBodyLimit = false;
+    m_detail.clear();
     auto finish = [this](int result, int message = 0) {
         m_message = result == kOk ? 0 : (message ? message : MessageForResult(result));
         return result;
@@ -192,6 +193,7 @@ int CPageDownloader::Fetch(std::string& address, std::vector<char>& body, const 
     if (response.error != HttpResponse::Error::None || Cancelled(note)) {
         m_status = response.status;
         if (Cancelled(note)) return finish(kFailed);
+        m_detail = response.errorText;
         switch (response.error) {
             case HttpResponse::Error::TooLarge:
                 m_overBodyLimit = m_bodyLimit < m_settings.maxBodyBytes;
@@ -204,6 +206,7 @@ int CPageDownloader::Fetch(std::string& address, std::vector<char>& body, const 
 
     m_status = response.status;
     const int status = response.status;
+    if (status != 200) m_detail = "HTTP " + std::to_string(status);
     if (status == 200) {
         body = std::move(response.body);
         return finish(kOk);

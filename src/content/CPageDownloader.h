@@ -63,6 +63,10 @@ public:
     // The message number describing the last failure: the table for the result, or a
     // more precise one (certificate, size limit) when the transport said so.
     int LastMessage() const { return m_message; }
+    // What the last failure was in particular, for the user beside the message: the
+    // server's status ("HTTP 503") or the transport's own words (refused, timed out, no
+    // such host). Empty after a success.
+    const std::string& LastDetail() const { return m_detail; }
     static int MessageForResult(int result);
     // Whether the last failure was a body over the SetBodyLimit limit, where that is
     // lower than the settings' own.
@@ -92,6 +96,7 @@ private:
     bool m_proxyAskedForCredentials = false;
     int m_status = 0;
     int m_message = 0;
+    std::string m_detail;
     std::uint64_t m_bodyLimit = UINT64_MAX;
     bool m_overBodyLimit = false;
     std::function<void(std::uint64_t, std::uint64_t)> m_progress;

@@ -150,7 +150,7 @@ bool RunImport(CNote& note, const ImportEnvironment& env) {
     int result = downloader.FetchWithRetry(address, body, true, &note);
     note.m_source = address;
     if (result != CPageDownloader::kOk) {
-        SetError(note, env, downloader.LastMessage(), std::string());
+        SetError(note, env, downloader.LastMessage(), downloader.LastDetail());
         return false;
     }
     std::string ext = CleanExtension(ExtensionAfterLastDot(name));

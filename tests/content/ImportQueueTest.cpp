@@ -136,7 +136,7 @@ TEST_F(Imports, FailureLaterAndAgain) {
     CNote* bad = Request("/missing");
     DrainUntilIdle();
     EXPECT_EQ(bad->GetImportState(), CNote::kFailed);
-    EXPECT_EQ(bad->m_errorText, "message 33144");
+    EXPECT_EQ(bad->m_errorText, "message 33144 (HTTP 404)");
     ASSERT_EQ(doc.ImportList().size(), 1u);
     queue.FailedAllLater();
     EXPECT_EQ(bad->GetImportState(), CNote::kScheduled);

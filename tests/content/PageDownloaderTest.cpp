@@ -220,26 +220,33 @@ TEST(PageDownloader, StatusesAndTransportErrors) {
         HttpResponse answer;
         int result;
         int message;
+        const char* detail;  // what the user is told besides the message
     };
     const Case cases[] = {
-        {ScriptedSession::Answer(200, "page"), CPageDownloader::kOk, 0},
-        {ScriptedSession::Answer(204), CPageDownloader::kFailed, 33145},
-        {ScriptedSession::Answer(500), CPageDownloader::kFailed, 33145},
-        {ScriptedSession::Answer(403), CPageDownloader::kFailed, 33145},
-        {ScriptedSession::Answer(404), CPageDownloader::kNotFound, 33144},
-        {ScriptedSession::Answer(408), CPageDownloader::kNotFound, 33144},
-        {ScriptedSession::Answer(504), CPageDownloader::kNotFound, 33144},
-        {ScriptedSession::Answer(302), CPageDownloader::kFailed, 33145},  // no Location
+        {ScriptedSession::Answer(200, "page"), CPageDownloader::kOk, 0, ""},
+        {ScriptedSession::Answer(204), CPageDownloader::kFailed, 33145, "HTTP 204"},
+        {ScriptedSession::Answer(500), CPageDownloader::kFailed, 33145, "HTTP 500"},
+        {ScriptedSession::Answer(403), CPageDownloader::kFailed, 33145, "HTTP 403"},
+        {ScriptedSession::Answer(404), CPageDownloader::kNotFound, 33144, "HTTP 404"},
+        {ScriptedSession::Answer(408), CPageDownloader::kNotFound, 33144, "HTTP 408"},
+        {ScriptedSession::Answer(504), CPageDownloader::kNotFound, 33144, "HTTP 504"},
+        {ScriptedSession::Answer(302), CPageDownloader::kFailed, 33145, "HTTP 302"},  // no Location
         {ScriptedSession::Answer(301, "", "file:///etc/passwd"), CPageDownloader::kBadAddress,
-         33141},
+         33141, "HTTP 301"},
         {ScriptedSession::Answer(302, "", "javascript:alert(1)"), CPageDownloader::kBadAddress,
-         33141},
-        {ScriptedSession::Failure(Error::Tls), CPageDownloader::kFailed, 33261},
-        {ScriptedSession::Failure(Error::TooLarge), CPageDownloader::kFailed, 33262},
-        {ScriptedSession::Failure(Error::Connect), CPageDownloader::kFailed, 33145},
-        {ScriptedSession::Failure(Error::Timeout), CPageDownloader::kFailed, 33145},
-        {ScriptedSession::Failure(Error::Protocol), CPageDownloader::kFailed, 33145},
-        {ScriptedSession::Failure(Error::BadAddress), CPageDownloader::kBadAddress, 33141},
+         33141, "HTTP 302"},
+        {ScriptedSession::Failure(Error::Tls), CPageDownloader::kFailed, 33261,
+         "transport says no"},
+        {ScriptedSession::Failure(Error::TooLarge), CPageDownloader::kFailed, 33262,
+         "transport says no"},
+        {ScriptedSession::Failure(Error::Connect), CPageDownloader::kFailed, 33145,
+         "transport says no"},
+        {ScriptedSession::Failure(Error::Timeout), CPageDownloader::kFailed, 33145,
+         "transport says no"},
+        {ScriptedSession::Failure(Error::Protocol), CPageDownloader::kFailed, 33145,
+         "transport says no"},
+        {ScriptedSession::Failure(Error::BadAddress), CPageDownloader::kBadAddress, 33141,
+         "transport says no"},
     };
     for (const Case& c : cases) {
         Scripted s;
@@ -251,6 +258,7 @@ TEST(PageDownloader, StatusesAndTransportErrors) {
                                   std::to_string(static_cast<int>(c.answer.error));
         EXPECT_EQ(result, c.result) << label;
         EXPECT_EQ(s.downloader->LastMessage(), c.message) << label;
+        EXPECT_EQ(s.downloader->LastDetail(), c.detail) << label;
         EXPECT_EQ(address, "http://example.test/page") << label;
         EXPECT_EQ(Text(body), result == CPageDownloader::kOk ? "page" : "") << label;
     }

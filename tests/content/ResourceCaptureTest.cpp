@@ -140,7 +140,7 @@ TEST_F(Capture, FailedDownloadKeepsTheNoteAndSaysWhy) {
     CNote* note = WebNote(server.Url("/gone.htm"));
     note->m_content = {'o', 'l', 'd'};
     EXPECT_FALSE(RunImport(*note, env));
-    EXPECT_EQ(note->m_errorText, "message 33144");
+    EXPECT_EQ(note->m_errorText, "message 33144 (HTTP 404)");
     EXPECT_EQ(Text(note->m_content), "old");
     EXPECT_EQ(server.RequestCount("/gone.htm"), 2);
 }
