@@ -31,7 +31,6 @@ namespace {
 
 constexpr int kTextTreeTab = 33015;
 constexpr int kTextSearchTab = 33016;
-constexpr int kStatusCounts = 33248;
 
 ImportEnvironment SnapshotEnvironment(const AppSettings& settings) {
     ImportEnvironment env = ImportEnvironment::FromOptions(settings.Options());
@@ -315,7 +314,7 @@ void CChildFrame::RefreshStatus() {
     if (!category || m_list->selectionModel()->selectedRows(0).size() >= 2) return;
     const auto count =
         static_cast<long long>(category->Notes().size() + category->Children().size());
-    const QString text = UiFormat(kStatusCounts, count);
+    const QString text = ItemCountText(count);
     if (text != m_status) SetStatusText(text);
 }
 

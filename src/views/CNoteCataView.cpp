@@ -27,7 +27,6 @@ namespace tessely {
 namespace {
 
 // Language texts of the status line.
-constexpr int kStatusCounts = 33248;
 
 bool IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor) {
     for (; item; item = item->parent()) {
@@ -223,7 +222,7 @@ void CNoteCataView::Renumber(QTreeWidgetItem* categoryItem) {
 
 void CNoteCataView::ShowCounts(const CNoteCata& category) {
     const auto count = static_cast<long long>(category.Notes().size() + category.Children().size());
-    m_window.SetStatusText(UiFormat(kStatusCounts, count));
+    m_window.SetStatusText(ItemCountText(count));
 }
 
 // --- What the document and the other views call --------------------------------------

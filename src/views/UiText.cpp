@@ -20,4 +20,10 @@ const LanguageResources& UiLanguage() {
 
 void SetUiLanguage(const LanguageResources* language) { g_language = language; }
 
+QString ItemCountText(long long count) {
+    constexpr int kItems = 33248;
+    constexpr int kOneItem = 33269;
+    return count == 1 ? UiText(kOneItem) : UiFormat(kItems, count);
+}
+
 }  // namespace tessely

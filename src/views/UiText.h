@@ -19,4 +19,7 @@ QString UiFormat(int id, const Args&... args) {
     return QString::fromStdString(UiLanguage().Format(id, args...));
 }
 
+// "1 item" or "N items": what a category or listing holds, for the status bar.
+QString ItemCountText(long long count);
+
 }  // namespace tessely

@@ -199,6 +199,12 @@ private slots:
         QVERIFY(frame->RunCommand(cmd::kItemPaste));
         frame->UpdateCommandStates();
         QCOMPARE(window->StatusText(), UiFormat(33248, 3));
+        std::vector<CNote*> notes;
+        for (const auto& [title, note] : pages->Notes()) notes.push_back(note.get());
+        for (std::size_t i = 1; i < notes.size(); ++i)
+            QVERIFY(window->Tree().DeleteNote(notes[i], false));
+        frame->UpdateCommandStates();
+        QCOMPARE(window->StatusText(), QString("1 item"));
         app.Shutdown();
     }
 
