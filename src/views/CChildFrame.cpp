@@ -19,6 +19,7 @@
 #include "views/CNoteCataView.h"
 #include "views/CSearchForm.h"
 #include "views/CTabView.h"
+#include "views/CommandRegistry.h"
 #include "views/NoteFileActions.h"
 #include "views/NotePropertiesDialog.h"
 #include "views/NotebookWindowCommands.h"
@@ -244,29 +245,20 @@ CChildFrame::Target CChildFrame::ActiveTarget() const {
 
 std::vector<const CommandScope*> CChildFrame::CommandChain() const { return m_commands->Chain(); }
 
-namespace {
-const CommandScope* FirstWith(const std::vector<const CommandScope*>& chain, int id) {
-    for (const CommandScope* scope : chain) {
-        if (scope->Has(id)) return scope;
-    }
-    return nullptr;
-}
-}  // namespace
-
 bool CChildFrame::Execute(int id) {
-    const CommandScope* scope = FirstWith(CommandChain(), id);
+    const CommandScope* scope = CommandRegistry::FirstWith(CommandChain(), id);
     bool ran = scope && scope->RunIfEnabled(id);
     if (ran) StatesChanged();
     return ran;
 }
 
 bool CChildFrame::IsCommandEnabled(int id) const {
-    const CommandScope* scope = FirstWith(CommandChain(), id);
+    const CommandScope* scope = CommandRegistry::FirstWith(CommandChain(), id);
     return scope && scope->StateOf(id).enabled;
 }
 
 bool CChildFrame::IsCommandChecked(int id) const {
-    const CommandScope* scope = FirstWith(CommandChain(), id);
+    const CommandScope* scope = CommandRegistry::FirstWith(CommandChain(), id);
     return scope && scope->StateOf(id).checked;
 }
 
@@ -312,9 +304,7 @@ void CChildFrame::RefreshStatus() {
     if (!ListShown() || m_context.Drag().dragging || m_list->ListMode() != 0) return;
     const CNoteCata* category = m_list->ShownCategory();
     if (!category || m_list->selectionModel()->selectedRows(0).size() >= 2) return;
-    const auto count =
-        static_cast<long long>(category->Notes().size() + category->Children().size());
-    const QString text = ItemCountText(count);
+    const QString text = ItemCountText(*category);
     if (text != m_status) SetStatusText(text);
 }
 

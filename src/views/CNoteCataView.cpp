@@ -221,8 +221,7 @@ void CNoteCataView::Renumber(QTreeWidgetItem* categoryItem) {
 }
 
 void CNoteCataView::ShowCounts(const CNoteCata& category) {
-    const auto count = static_cast<long long>(category.Notes().size() + category.Children().size());
-    m_window.SetStatusText(ItemCountText(count));
+    m_window.SetStatusText(ItemCountText(category));
 }
 
 // --- What the document and the other views call --------------------------------------

@@ -29,12 +29,16 @@ bool CommandScope::RunIfEnabled(int id) const {
     return true;
 }
 
-const CommandScope* CommandRegistry::ScopeFor(int id) const {
-    if (!m_chain) return nullptr;
-    for (const CommandScope* scope : m_chain()) {
+const CommandScope* CommandRegistry::FirstWith(const std::vector<const CommandScope*>& chain,
+                                               int id) {
+    for (const CommandScope* scope : chain) {
         if (scope && scope->Has(id)) return scope;
     }
     return nullptr;
+}
+
+const CommandScope* CommandRegistry::ScopeFor(int id) const {
+    return m_chain ? FirstWith(m_chain(), id) : nullptr;
 }
 
 bool CommandRegistry::Run(int id) const {

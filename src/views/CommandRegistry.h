@@ -51,6 +51,8 @@ public:
     using Chain = std::function<std::vector<const CommandScope*>()>;
 
     void SetChain(Chain chain) { m_chain = std::move(chain); }
+    // The first scope of chain that has id, or null.
+    static const CommandScope* FirstWith(const std::vector<const CommandScope*>& chain, int id);
     // The scope that answers for id now, or null.
     const CommandScope* ScopeFor(int id) const;
     // Runs id in the scope that answers for it; false when none does or it is disabled.

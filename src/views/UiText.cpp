@@ -1,5 +1,6 @@
 #include "views/UiText.h"
 
+#include "model/CNoteCata.h"
 #include "platform/ResourcePaths.h"
 
 namespace tessely {
@@ -20,7 +21,8 @@ const LanguageResources& UiLanguage() {
 
 void SetUiLanguage(const LanguageResources* language) { g_language = language; }
 
-QString ItemCountText(long long count) {
+QString ItemCountText(const CNoteCata& category) {
+    const auto count = static_cast<long long>(category.Notes().size() + category.Children().size());
     constexpr int kItems = 33248;
     constexpr int kOneItem = 33269;
     return count == 1 ? UiText(kOneItem) : UiFormat(kItems, count);

@@ -19,7 +19,9 @@ QString UiFormat(int id, const Args&... args) {
     return QString::fromStdString(UiLanguage().Format(id, args...));
 }
 
-// "1 item" or "N items": what a category or listing holds, for the status bar.
-QString ItemCountText(long long count);
+class CNoteCata;
+
+// "1 item" or "N items": the notes and sub-categories a category holds, for the status bar.
+QString ItemCountText(const CNoteCata& category);
 
 }  // namespace tessely
