@@ -257,11 +257,6 @@ bool CChildFrame::IsCommandEnabled(int id) const {
     return scope && scope->StateOf(id).enabled;
 }
 
-bool CChildFrame::IsCommandChecked(int id) const {
-    const CommandScope* scope = CommandRegistry::FirstWith(CommandChain(), id);
-    return scope && scope->StateOf(id).checked;
-}
-
 void CChildFrame::ExportSelectionToFolder(const std::vector<CNoteItem*>& objects) {
     NoteFileActions::ExportToFolder(this, objects);
 }

@@ -66,7 +66,6 @@ public:
     // Runs a command through that chain as a menu would; false when nothing ran it.
     bool Execute(int commandId);
     bool IsCommandEnabled(int commandId) const;
-    bool IsCommandChecked(int commandId) const;
 
     // Shows a note just made from an import request wherever its category is shown: in the
     // tree, and in the list when the list shows that category.
