@@ -1,6 +1,7 @@
 #include "content/NoteLinks.h"
 
 #include <array>
+#include <cctype>
 #include <utility>
 
 #include "content/AsciiText.h"
@@ -167,6 +168,102 @@ std::optional<std::uint32_t> ParseNoteLink(std::string_view address) {
     }
     if (value > UINT32_MAX) return std::nullopt;
     return static_cast<std::uint32_t>(value);
+}
+
+namespace {
+
+bool IsNameChar(char c) { return IsTokenChar(c) || c == '-' || c == ':' || c == '_'; }
+
+// The ID's digits in a note link's attribute value: after the scheme, blanks and "%20".
+std::pair<std::size_t, std::size_t> IdDigits(std::string_view value) {
+    std::size_t i = value.find(':') + 1;
+    while (i < value.size()) {
+        if (IsBlank(value[i])) {
+            ++i;
+        } else if (value.substr(i, 3) == "%20") {
+            i += 3;
+        } else {
+            break;
+        }
+    }
+    std::size_t end = i;
+    while (end < value.size() && value[end] >= '0' && value[end] <= '9') ++end;
+    return {i, end - i};
+}
+
+}  // namespace
+
+bool RemapNoteLinks(std::string& html,
+                    const std::function<std::optional<std::uint32_t>(std::uint32_t)>& newId) {
+    std::string out;
+    std::size_t copied = 0;  // html up to here is in out
+    std::size_t i = 0;
+    const std::size_t n = html.size();
+    while ((i = html.find('<', i)) != std::string::npos) {
+        if (html.compare(i, 4, "<!--") == 0) {
+            std::size_t end = html.find("-->", i + 4);
+            i = end == std::string::npos ? n : end + 3;
+            continue;
+        }
+        std::size_t j = i + 1;
+        if (j < n && html[j] == '/') ++j;
+        if (j >= n || !std::isalpha(static_cast<unsigned char>(html[j]))) {
+            ++i;
+            continue;
+        }
+        std::size_t nameStart = j;
+        while (j < n && IsNameChar(html[j])) ++j;
+        std::string name = html.substr(nameStart, j - nameStart);
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        // Attributes up to the tag's end.
+        while (j < n && html[j] != '>') {
+            if (html[j] != '=') {
+                ++j;
+                continue;
+            }
+            ++j;
+            while (j < n && IsBlank(html[j])) ++j;
+            std::size_t valueStart = j;
+            std::size_t valueEnd;
+            if (j < n && (html[j] == '"' || html[j] == '\'')) {
+                const char quote = html[j];
+                valueStart = j + 1;
+                valueEnd = html.find(quote, valueStart);
+                if (valueEnd == std::string::npos) valueEnd = n;
+                j = valueEnd + 1;
+            } else {
+                while (j < n && !IsBlank(html[j]) && html[j] != '>') ++j;
+                valueEnd = j;
+            }
+            std::string_view value(html.data() + valueStart, valueEnd - valueStart);
+            std::size_t lead = 0;
+            while (lead < value.size() && IsBlank(value[lead])) ++lead;
+            value.remove_prefix(lead);
+            std::optional<std::uint32_t> id = ParseNoteLink(value);
+            if (!id) continue;
+            std::optional<std::uint32_t> mapped = newId(*id);
+            auto [at, length] = IdDigits(value);
+            if (!mapped || *mapped == *id || length == 0) continue;
+            const std::size_t digits = valueStart + lead + at;
+            out.append(html, copied, digits - copied);
+            out += std::to_string(*mapped);
+            copied = digits + length;
+        }
+        i = j;
+        // The text of scripts and style sheets is no markup.
+        if ((name == "script" || name == "style") && html[nameStart - 1] != '/') {
+            std::size_t close = i;
+            while ((close = html.find("</", close)) != std::string::npos &&
+                   !StartsWithNoCase(std::string_view(html).substr(close + 2), name)) {
+                close += 2;
+            }
+            i = close == std::string::npos ? n : close;
+        }
+    }
+    if (copied == 0) return false;
+    out.append(html, copied, std::string::npos);
+    html = std::move(out);
+    return true;
 }
 
 std::string MakeNoteLink(std::uint32_t id, std::string_view title) {
