@@ -1,7 +1,6 @@
 #include "content/NoteLinks.h"
 
 #include <array>
-#include <cctype>
 #include <utility>
 
 #include "content/AsciiText.h"
@@ -172,22 +171,20 @@ std::optional<std::uint32_t> ParseNoteLink(std::string_view address) {
 
 namespace {
 
-bool IsNameChar(char c) { return IsTokenChar(c) || c == '-' || c == ':' || c == '_'; }
-
-// The ID's digits in a note link's attribute value: after the scheme, blanks and "%20".
-std::pair<std::size_t, std::size_t> IdDigits(std::string_view value) {
-    std::size_t i = value.find(':') + 1;
-    while (i < value.size()) {
-        if (IsBlank(value[i])) {
+// Where the ID's digits stand in a note link: after the scheme, blanks and "%20".
+std::pair<std::size_t, std::size_t> IdDigits(std::string_view link) {
+    std::size_t i = link.find(':') + 1;
+    while (i < link.size()) {
+        if (IsBlank(link[i])) {
             ++i;
-        } else if (value.substr(i, 3) == "%20") {
+        } else if (link.substr(i, 3) == "%20") {
             i += 3;
         } else {
             break;
         }
     }
     std::size_t end = i;
-    while (end < value.size() && value[end] >= '0' && value[end] <= '9') ++end;
+    while (end < link.size() && link[end] >= '0' && link[end] <= '9') ++end;
     return {i, end - i};
 }
 
@@ -197,68 +194,24 @@ bool RemapNoteLinks(std::string& html,
                     const std::function<std::optional<std::uint32_t>(std::uint32_t)>& newId) {
     std::string out;
     std::size_t copied = 0;  // html up to here is in out
-    std::size_t i = 0;
-    const std::size_t n = html.size();
-    while ((i = html.find('<', i)) != std::string::npos) {
-        if (html.compare(i, 4, "<!--") == 0) {
-            std::size_t end = html.find("-->", i + 4);
-            i = end == std::string::npos ? n : end + 3;
-            continue;
-        }
-        std::size_t j = i + 1;
-        if (j < n && html[j] == '/') ++j;
-        if (j >= n || !std::isalpha(static_cast<unsigned char>(html[j]))) {
-            ++i;
-            continue;
-        }
-        std::size_t nameStart = j;
-        while (j < n && IsNameChar(html[j])) ++j;
-        std::string name = html.substr(nameStart, j - nameStart);
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        // Attributes up to the tag's end.
-        while (j < n && html[j] != '>') {
-            if (html[j] != '=') {
-                ++j;
-                continue;
-            }
-            ++j;
-            while (j < n && IsBlank(html[j])) ++j;
-            std::size_t valueStart = j;
-            std::size_t valueEnd;
-            if (j < n && (html[j] == '"' || html[j] == '\'')) {
-                const char quote = html[j];
-                valueStart = j + 1;
-                valueEnd = html.find(quote, valueStart);
-                if (valueEnd == std::string::npos) valueEnd = n;
-                j = valueEnd + 1;
-            } else {
-                while (j < n && !IsBlank(html[j]) && html[j] != '>') ++j;
-                valueEnd = j;
-            }
-            std::string_view value(html.data() + valueStart, valueEnd - valueStart);
-            std::size_t lead = 0;
-            while (lead < value.size() && IsBlank(value[lead])) ++lead;
-            value.remove_prefix(lead);
-            std::optional<std::uint32_t> id = ParseNoteLink(value);
-            if (!id) continue;
-            std::optional<std::uint32_t> mapped = newId(*id);
-            auto [at, length] = IdDigits(value);
-            if (!mapped || *mapped == *id || length == 0) continue;
-            const std::size_t digits = valueStart + lead + at;
-            out.append(html, copied, digits - copied);
-            out += std::to_string(*mapped);
-            copied = digits + length;
-        }
-        i = j;
-        // The text of scripts and style sheets is no markup.
-        if ((name == "script" || name == "style") && html[nameStart - 1] != '/') {
-            std::size_t close = i;
-            while ((close = html.find("</", close)) != std::string::npos &&
-                   !StartsWithNoCase(std::string_view(html).substr(close + 2), name)) {
-                close += 2;
-            }
-            i = close == std::string::npos ? n : close;
-        }
+    HtmlTagReader reader(html, {"href"});
+    HtmlTag tag;
+    while (reader.Next(tag)) {
+        const HtmlAttribute* href = tag.Find("href");
+        if (tag.closing || !href || !href->hasValue) continue;
+        std::string_view value = href->value;
+        std::size_t lead = 0;
+        while (lead < value.size() && IsBlank(value[lead])) ++lead;
+        value.remove_prefix(lead);
+        std::optional<std::uint32_t> id = ParseNoteLink(value);
+        if (!id) continue;
+        std::optional<std::uint32_t> mapped = newId(*id);
+        auto [at, length] = IdDigits(value);
+        if (!mapped || *mapped == *id || length == 0) continue;
+        const std::size_t digits = href->valuePos + lead + at;
+        out.append(html, copied, digits - copied);
+        out += std::to_string(*mapped);
+        copied = digits + length;
     }
     if (copied == 0) return false;
     out.append(html, copied, std::string::npos);

@@ -42,10 +42,10 @@ bool HasNoteScheme(std::string_view address);
 std::optional<std::uint32_t> ParseNoteLink(std::string_view address);
 // "tessely:<id> = <title>", as the link dialog writes it.
 std::string MakeNoteLink(std::uint32_t id, std::string_view title);
-// Gives the note links in the tags of an HTML page the IDs that newId maps them to (notes
-// copied together into another place keep their links to each other). Only attribute values
-// change, and in them only the ID: the page's text, comments, scripts, style sheets and the
-// links' titles stay as written. True when something changed.
+// Gives the note links of an HTML page (href attributes) the IDs that newId maps them to
+// (notes copied together into another place keep their links to each other). Only the IDs
+// change: the page's text, comments, scripts, style sheets and the links' titles stay as
+// written. True when something changed.
 bool RemapNoteLinks(std::string& html,
                     const std::function<std::optional<std::uint32_t>(std::uint32_t)>& newId);
 

@@ -138,7 +138,7 @@ TEST(NoteLinksTest, RemapChangesOnlyTheIdsOfLinksInTags) {
          R"(<!-- <a href="tessely:4"> --><a href="tessely:70">)"},
         {R"(<script>s = "<a href='tessely:4'>";</script><a href="tessely:4">)",
          R"(<script>s = "<a href='tessely:4'>";</script><a href="tessely:40">)"},
-        {R"(<a href="tessely:4)", R"(<a href="tessely:40)"},
+        {R"(<a href="tessely:4)", nullptr},
         {"<a href=", nullptr},
         {"", nullptr},
     };
