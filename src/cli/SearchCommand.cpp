@@ -30,6 +30,7 @@ public:
         const bool page = IsHtmlNoteType(note.m_strExt);
         m_stream.Reset();
         m_page.clear();
+        m_pageMatched = false;
         ar.ReadChunks(size, [&](std::string_view piece) {
             if (!m_wanted) return;
             if (first) {
@@ -39,6 +40,8 @@ public:
             if (utf16) {
                 // Rare: kept whole and searched by the note's own rules.
                 note.m_content.insert(note.m_content.end(), piece.begin(), piece.end());
+            } else if (page && piece.size() == size) {
+                m_pageMatched = m_matcher.MatchesPage(piece);
             } else if (page) {
                 // A page's text shows only once its markup is known: one page at a time.
                 m_page.append(piece);
@@ -46,7 +49,8 @@ public:
                 m_stream.Feed(piece);
             }
         });
-        if (m_stream.Matched() || (!m_page.empty() && m_matcher.MatchesPage(m_page))) {
+        if (m_stream.Matched() || m_pageMatched ||
+            (!m_page.empty() && m_matcher.MatchesPage(m_page))) {
             m_matches.insert(&note);
         }
     }
@@ -57,6 +61,7 @@ private:
     const KeywordMatcher& m_matcher;
     KeywordStream m_stream;
     std::string m_page;
+    bool m_pageMatched = false;
     bool m_wanted;
     std::unordered_set<const CNote*> m_matches;
 };

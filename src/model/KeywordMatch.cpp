@@ -382,13 +382,13 @@ bool KeywordMatcher::MatchNote(const CNote& note, bool inTitle, bool inRemark) c
 }
 
 bool KeywordMatcher::MatchesPage(std::string_view html) const {
-    // One buffer per thread, kept between notes: a search of many pages allocates once.
+    // One buffer per thread, kept between pages: a search of many pages allocates rarely.
+    // Copying the text costs less than matching it piece by piece.
     thread_local std::string visible;
     visible.clear();
     AppendVisibleText(html, visible);
     return Matches(visible);
 }
-
 std::size_t KeywordMatcher::LongestWord() const {
     std::size_t longest = 0;
     for (const Pattern& p : m_patterns) longest = std::max(longest, p.folded.size());

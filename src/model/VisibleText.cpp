@@ -1,9 +1,12 @@
 #include "model/VisibleText.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/Utf.h"
 
@@ -23,15 +26,25 @@ bool EqualsNoCase(std::string_view a, std::string_view lowerB) {
     return true;
 }
 
-// Elements that flow within a line: no word boundary at their tags.
-constexpr std::array<std::string_view, 30> kInline = {
-    "a",    "abbr",  "b",    "bdi",    "bdo",    "big", "cite", "code", "data", "del",
-    "dfn",  "em",    "font", "i",      "ins",    "kbd", "mark", "nobr", "q",    "s",
-    "samp", "small", "span", "strike", "strong", "sub", "sup",  "tt",   "u",    "var"};
-
+// Elements that flow within a line: no word boundary at their tags. By length, for the
+// one comparison per tag that a page of many tags can afford.
 bool IsInline(std::string_view name) {
-    return std::any_of(kInline.begin(), kInline.end(),
-                       [name](std::string_view n) { return EqualsNoCase(name, n); });
+    if (name.empty() || name.size() > 6) return false;
+    char lower[6];
+    for (std::size_t i = 0; i < name.size(); ++i) lower[i] = Lower(name[i]);
+    const std::string_view n(lower, name.size());
+    switch (n.size()) {
+        case 1: return std::string_view("abiqsu").find(n[0]) != std::string_view::npos;
+        case 2: return n == "em" || n == "tt";
+        case 3:
+            return n == "bdi" || n == "bdo" || n == "big" || n == "del" || n == "dfn" ||
+                   n == "ins" || n == "kbd" || n == "sub" || n == "sup" || n == "var";
+        case 4:
+            return n == "abbr" || n == "cite" || n == "code" || n == "data" || n == "font" ||
+                   n == "mark" || n == "nobr" || n == "samp" || n == "span";
+        case 5: return n == "small";
+        default: return n == "strike" || n == "strong";
+    }
 }
 
 struct Entity {
@@ -118,26 +131,44 @@ const char* Find(std::string_view html, std::size_t from, std::size_t to, char c
     return static_cast<const char*>(std::memchr(html.data() + from, c, to - from));
 }
 
+// The first of html[from, to) that is one of chars, or to. Most of a page's bytes pass
+// through here, so 16 at a time where the processor allows.
+template <char... chars>
+std::size_t FindFirstOf(std::string_view html, std::size_t from, std::size_t to) {
+    const char* p = html.data();
+    std::size_t i = from;
+#if defined(__SSE2__)
+    for (; i + 16 <= to; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(chars)))), ...);
+        if (const int mask = _mm_movemask_epi8(hits)) {
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+    }
+#endif
+    for (; i < to; ++i) {
+        if (((p[i] == chars) || ...)) return i;
+    }
+    return to;
+}
+
 // The end of the tag whose attributes start at pos: just past its ">" (a quoted value may
 // hold one), or the end of the page.
 std::size_t TagEnd(std::string_view html, std::size_t pos) {
     const std::size_t n = html.size();
     while (pos < n) {
-        const char* gt = Find(html, pos, n, '>');
-        const std::size_t stop = gt ? static_cast<std::size_t>(gt - html.data()) : n;
-        const char* dq = Find(html, pos, stop, '"');
-        const char* sq = Find(html, pos, stop, '\'');
-        const char* quote = dq && sq ? std::min(dq, sq) : dq ? dq : sq;
-        if (!quote) return gt ? stop + 1 : n;
-        std::size_t q = static_cast<std::size_t>(quote - html.data());
+        const std::size_t at = FindFirstOf<'>', '"', '\''>(html, pos, n);
+        if (at == n) return n;
+        if (html[at] == '>') return at + 1;
         // A quote opens a value only after "="; elsewhere (<p don't>) it is a letter.
-        std::size_t before = q;
+        std::size_t before = at;
         while (before > pos && IsBlank(html[before - 1])) --before;
         if (before == pos || html[before - 1] != '=') {
-            pos = q + 1;
+            pos = at + 1;
             continue;
         }
-        const char* close = Find(html, q + 1, n, *quote);
+        const char* close = Find(html, at + 1, n, html[at]);
         if (!close) return n;
         pos = static_cast<std::size_t>(close - html.data()) + 1;
     }
@@ -150,15 +181,13 @@ void AppendVisibleText(std::string_view html, std::string& out) {
     const std::size_t n = html.size();
     std::size_t pos = 0;
     while (pos < n) {
-        const char* lt = Find(html, pos, n, '<');
-        const std::size_t textEnd = lt ? static_cast<std::size_t>(lt - html.data()) : n;
         // Text up to the next tag, references decoded.
-        while (pos < textEnd) {
-            const char* amp = Find(html, pos, textEnd, '&');
-            const std::size_t runEnd = amp ? static_cast<std::size_t>(amp - html.data()) : textEnd;
-            out.append(html, pos, runEnd - pos);
-            pos = runEnd;
-            if (amp) pos = DecodeReference(html.substr(0, textEnd), pos, out);
+        const std::size_t at = FindFirstOf<'<', '&'>(html, pos, n);
+        out.append(html, pos, at - pos);
+        pos = at;
+        if (pos < n && html[pos] == '&') {
+            pos = DecodeReference(html, pos, out);
+            continue;
         }
         if (pos >= n) break;
         // html[pos] == '<'

@@ -9,7 +9,8 @@
 
 namespace tessely {
 
-// Appends the visible text of html to out. Linear in the page's length, whatever it holds.
+// Appends the visible text of html to out. One pass, linear in the page's length whatever it
+// holds.
 void AppendVisibleText(std::string_view html, std::string& out);
 
 // Whether a stored note's content of this type (its extension) is an HTML page.
