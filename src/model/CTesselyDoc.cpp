@@ -392,7 +392,8 @@ bool CTesselyDoc::OnOpenDocument(const std::string& path, PasswordPrompt* prompt
         Messages().ShowMessage(msg::kOpenFailed, MessageButtons::Ok, {path, reason});
         return false;
     }
-    if (m_protection->IsOpenProtected() && (!prompt || !prompt->AskToOpen(*m_protection))) {
+    if (m_protection->IsOpenProtected() &&
+        (!prompt || !prompt->AskToOpen(*m_protection, path.substr(path.rfind('/') + 1)))) {
         m_fileLock.Release();
         OnNewDocument();
         return false;

@@ -43,7 +43,11 @@ protected:
 class FixedPassword : public PasswordPrompt {
 public:
     explicit FixedPassword(std::string pw) : m_pw(std::move(pw)) {}
-    bool AskToOpen(CDocProtected& p) override { return p.CheckPassword(m_pw); }
+    bool AskToOpen(CDocProtected& p, const std::string& name) override {
+        asked.push_back(name);
+        return p.CheckPassword(m_pw);
+    }
+    std::vector<std::string> asked;
 
 private:
     std::string m_pw;
@@ -107,6 +111,7 @@ TEST_F(Document, OpenChecksExtensionAndPassword) {
     EXPECT_FALSE(other.OnOpenDocument(dir.File("locked.tsl"), nullptr));
     EXPECT_TRUE(other.OnOpenDocument(dir.File("locked.tsl"), &right));
     EXPECT_EQ(other.Root()->CountNotes(), 5u);
+    EXPECT_EQ(right.asked, std::vector<std::string>{"locked.tsl"}) << "the prompt names the file";
 }
 
 // While a notebook is open, no other Tessely window or tessely-cli writes it.
