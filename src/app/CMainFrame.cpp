@@ -312,7 +312,7 @@ int CMainFrame::WindowCount() const { return m_tabs->count(); }
 
 void CMainFrame::AddWindow(CChildFrame* window) {
     CTesselyDoc& doc = window->Document();
-    int index = m_tabs->addTab(window, QString::fromStdString(doc.Title()));
+    int index = m_tabs->addTab(window, window->DisplayTitle());
     m_tabs->setTabToolTip(index, QString::fromStdString(doc.PathName()));
     m_tabs->setCurrentIndex(index);
     connect(window, &CChildFrame::titleChanged, this, [this, window](const QString& title) {
@@ -492,8 +492,7 @@ void CMainFrame::UpdateRecentMenu() {
 
 void CMainFrame::UpdateWindowTitle() {
     CChildFrame* window = ActiveWindow();
-    setWindowTitle(window ? QString::fromStdString(window->Document().Title()) +
-                                QStringLiteral(" - Tessely")
+    setWindowTitle(window ? window->DisplayTitle() + QStringLiteral(" - Tessely")
                           : QStringLiteral("Tessely"));
 }
 

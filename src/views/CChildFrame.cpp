@@ -33,6 +33,8 @@ namespace {
 
 constexpr int kTextTreeTab = 33015;
 constexpr int kTextSearchTab = 33016;
+// "(write-protected)", after the notebook's title.
+constexpr int kTextWriteProtectedMark = 33276;
 
 ImportEnvironment SnapshotEnvironment(const AppSettings& settings) {
     ImportEnvironment env = ImportEnvironment::FromOptions(settings.Options());
@@ -213,8 +215,12 @@ void CChildFrame::NoteStateChanged(CNote* note) {
     StatesChanged();
 }
 
-void CChildFrame::TitleChanged(const std::string& title) {
-    emit titleChanged(QString::fromStdString(title));
+void CChildFrame::TitleChanged(const std::string&) { emit titleChanged(DisplayTitle()); }
+
+QString CChildFrame::DisplayTitle() const {
+    QString title = QString::fromStdString(m_doc->Title());
+    if (m_doc->Protection().IsWriteProtected()) title += ' ' + UiText(kTextWriteProtectedMark);
+    return title;
 }
 
 bool CChildFrame::ChooseSavePath(std::string& path) {

@@ -44,6 +44,9 @@ public:
     ~CChildFrame() override;
 
     CTesselyDoc& Document() { return *m_doc; }
+    // The notebook's title for the tab and the window: with "*" while modified, and a mark
+    // while write-protected.
+    QString DisplayTitle() const;
     CNoteCataView& Tree() { return *m_tree; }
     CCataListView& List() { return *m_list; }
     CNoteBrowserView& Browser() { return *m_browser; }

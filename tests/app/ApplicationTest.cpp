@@ -12,6 +12,7 @@
 #include "app/CTesselyApp.h"
 #include "content/ImportQueue.h"
 #include "model/CAppOption.h"
+#include "model/CDocProtected.h"
 #include "model/CNote.h"
 #include "model/CNoteCata.h"
 #include "model/CTesselyDoc.h"
@@ -384,6 +385,23 @@ private slots:
         QVERIFY(!reloaded.Root()->FindChild("Mine"));
         QVERIFY(!reloaded.IsModified());
         QCOMPARE(test::ReadFileBytes(m_path.toStdString()), before);
+        app.Shutdown();
+    }
+
+    void aWriteProtectedNotebookSaysSo() {
+        {
+            CTesselyDoc doc;
+            doc.Protection().SetPassword("pw", CDocProtected::kWriteProtected);
+            QVERIFY(doc.OnSaveDocument(m_home->filePath("locked.tsl").toStdString()));
+        }
+        CTesselyApp app;
+        QVERIFY(app.Startup({"tessely", m_path, m_home->filePath("locked.tsl")}, m_home->path()));
+        CMainFrame* frame = app.MainFrame();
+        const QString mark = UiText(33276);
+        QVERIFY(!mark.isEmpty());
+        QCOMPARE(frame->ActiveWindow()->DisplayTitle(), "locked " + mark);
+        QVERIFY(frame->windowTitle().startsWith("locked " + mark));
+        QCOMPARE(frame->Windows().front()->DisplayTitle(), QString("book"));
         app.Shutdown();
     }
 
