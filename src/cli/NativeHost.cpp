@@ -81,7 +81,7 @@ std::string NativeHost::Outcome::ToJson() const {
     json.Field("count", static_cast<std::uint64_t>(count));
     if (dropped > 0) json.Field("dropped", static_cast<std::uint64_t>(dropped));
     json.Key("started");
-    json.Int(started ? 1 : 0);
+    json.Bool(started);
     if (!error.empty()) json.Field("error", error);
     json.EndObject();
     return json.Text();
