@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -43,6 +44,22 @@ TEST(ExtensionTest, TextsAreTheLanguageTexts) {
     EXPECT_GT(count, 8);
     // Every entry names its text: none escaped the pattern.
     EXPECT_EQ(count, static_cast<int>(std::count(messages.begin(), messages.end(), '{') - 1));
+}
+
+// Chromium names an unpacked extension after its key: the first 32 hex digits of the key's
+// SHA-256, written with the letters a to p. A new key would lock the extension out of its host.
+TEST(ExtensionTest, ChromiumIdFollowsFromTheKey) {
+    const std::string manifest = ReadFileBytes(kExtension + "/manifest.json");
+    std::smatch key;
+    ASSERT_TRUE(std::regex_search(manifest, key, std::regex(R"re("key": "([A-Za-z0-9+/=]+)")re")));
+    TempDir dir;
+    WriteFileBytes(dir.File("key.b64"), key[1].str());
+    const std::string command = "openssl base64 -d -A -in " + dir.File("key.b64") +
+                                " | openssl dgst -sha256 -r > " + dir.File("digest");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string id = ReadFileBytes(dir.File("digest")).substr(0, 32);
+    for (char& c : id) c = static_cast<char>('a' + (c <= '9' ? c - '0' : c - 'a' + 10));
+    EXPECT_EQ(id, cli::BrowserIntegration::kChromiumExtensionId);
 }
 
 TEST(ExtensionTest, FirefoxIdIsTheOneTheManifestsAllow) {
