@@ -20,6 +20,7 @@
 #include "views/CSearchForm.h"
 #include "views/CTabView.h"
 #include "views/CommandRegistry.h"
+#include "views/FileDialogFolders.h"
 #include "views/NoteFileActions.h"
 #include "views/NotePropertiesDialog.h"
 #include "views/NotebookWindowCommands.h"
@@ -217,8 +218,11 @@ void CChildFrame::TitleChanged(const std::string& title) {
 }
 
 bool CChildFrame::ChooseSavePath(std::string& path) {
-    QString chosen = QFileDialog::getSaveFileName(this, QString(), QDir::homePath(),
-                                                  QStringLiteral("Tessely (*.tsl)"));
+    // Start beside the notebook, or in the user's documents for one never saved.
+    QString start = QString::fromStdString(path);
+    if (start.isEmpty()) start = DocumentsFolder();
+    QString chosen =
+        QFileDialog::getSaveFileName(this, QString(), start, QStringLiteral("Tessely (*.tsl)"));
     if (chosen.isEmpty()) return false;
     if (!chosen.endsWith(QStringLiteral(".tsl"), Qt::CaseInsensitive))
         chosen += QStringLiteral(".tsl");

@@ -105,6 +105,7 @@ public:
     void NoteStateChanged(CNote* note) override;
     void TitleChanged(const std::string& title) override;
     bool ChooseSavePath(std::string& path) override;
+    void ReloadFromDisk() override { emit reloadRequested(this); }
 
     // BrowserHost
     void RunStatusCommand(BrowserCommand command, CNote* note) override;
@@ -116,6 +117,8 @@ signals:
     // The window asks the application to open its import dialog.
     void importRequested(CChildFrame* window);
     void madeCurrent(CChildFrame* window);
+    // The window asks to be replaced by its notebook's version on disk.
+    void reloadRequested(CChildFrame* window);
 
 private:
     void ApplySettings(AppSettings::Key key);
