@@ -596,6 +596,15 @@ void CMainFrame::ImportLocations(CChildFrame& window, const QStringList& locatio
     }
 }
 
+void CMainFrame::ImportShownPage(CChildFrame& window, const InstanceMessage& message) {
+    CImportRequest request = CImportRequest::ForLocation(message.url);
+    if (request.sourceType != kSourceWebPage) return;  // the browser sends web pages only
+    request.title = message.title;
+    request.shownPage = message.page;
+    if (CNote* note = window.Queue()->NoteFromRequest(request, *window.Document().TargetCategory()))
+        window.AddImportedNote(note);
+}
+
 void CMainFrame::HandleInstanceMessage(const InstanceMessage& message) {
     switch (message.kind) {
         case InstanceMessage::Kind::Show: ShowMainWindow(); break;
@@ -610,6 +619,10 @@ void CMainFrame::HandleInstanceMessage(const InstanceMessage& message) {
             ShowMainWindow();
             CChildFrame* window = ActiveWindow();
             if (!window || window->Document().Protection().IsWriteProtected()) break;
+            if (!message.page.empty()) {
+                ImportShownPage(*window, message);
+                break;
+            }
             QStringList locations;
             for (const std::string& path : message.paths) locations << QString::fromStdString(path);
             if (!message.url.empty()) locations << QString::fromStdString(message.url);

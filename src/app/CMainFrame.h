@@ -95,6 +95,8 @@ private:
     // Files web addresses or local files as notes of the window's current category,
     // with title as their title (empty: their own).
     void ImportLocations(CChildFrame& window, const QStringList& locations, const QString& title);
+    // A page the browser sent as it showed it: captured from that HTML, its resources fetched.
+    void ImportShownPage(CChildFrame& window, const InstanceMessage& message);
     void UpdateWindowTitle();
 
     ViewContext& m_context;

@@ -18,5 +18,7 @@ int CmdExport(const CliArgs& args, CliStreams& io);
 int CmdImport(const CliArgs& args, CliStreams& io);
 int CmdMail(const CliArgs& args, CliStreams& io);
 int CmdSearch(const CliArgs& args, CliStreams& io);
+int CmdInstallBrowserIntegration(const CliArgs& args, CliStreams& io);
+int CmdUninstallBrowserIntegration(const CliArgs& args, CliStreams& io);
 
 }  // namespace tessely::cli

@@ -31,6 +31,9 @@ const char kUsageText[] =
     "  mail FILE.tsl ID [--password PW]      hand note ID and its files to the mail program\n"
     "  search FILE.tsl TEXT [--titles] [--remarks] [--json] [--password PW]\n"
     "                                        list the notes holding any of the words\n"
+    "  install-browser-integration [--host PATH]\n"
+    "                                        let Chromium, Chrome and Firefox reach Tessely\n"
+    "  uninstall-browser-integration         remove what install-browser-integration wrote\n"
     "exit codes: 0 success, 1 usage error, 2 unreadable or malformed file (or an output\n"
     "            that cannot be written), 3 password needed or wrong or the notebook\n"
     "            is write-protected, 4 unknown note, 5 download failed, 6 the notebook\n"
@@ -57,6 +60,8 @@ const Command kCommands[] = {
     {"import", {"category", "jobs", "password"}, {"link"}, CmdImport},
     {"mail", {"password"}, {}, CmdMail},
     {"search", {"password"}, {"titles", "remarks", "json"}, CmdSearch},
+    {"install-browser-integration", {"host"}, {}, CmdInstallBrowserIntegration},
+    {"uninstall-browser-integration", {}, {}, CmdUninstallBrowserIntegration},
 };
 
 }  // namespace

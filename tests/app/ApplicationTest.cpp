@@ -227,6 +227,29 @@ private slots:
         app.Shutdown();
     }
 
+    // A page the browser sent as it showed it becomes a note from that HTML: the address is
+    // never fetched (nothing listens there).
+    void aPageAsShownIsCapturedFromItsHtml() {
+        CTesselyApp app;
+        QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+        CChildFrame* window = app.MainFrame()->ActiveWindow();
+        CNoteCata* pages = window->Document().Root()->FindChild("Pages");
+        window->Tree().SelectObject(pages, true);
+        app.MainFrame()->HandleInstanceMessage(InstanceMessage::MakeAddNoteFromIE(
+            "http://127.0.0.1:9/built.html", "Built page", 0,
+            "<html><body><p>Text a script built</p></body></html>"));
+        CNote* note = nullptr;
+        for (const auto& [title, candidate] : pages->Notes()) {
+            if (title == "Built page") note = candidate.get();
+        }
+        QVERIFY(note);
+        QTRY_COMPARE_WITH_TIMEOUT(int(note->GetImportState()), int(CNote::kNormal), 20000);
+        const std::string content(note->m_content.begin(), note->m_content.end());
+        QVERIFY(content.find("Text a script built") != std::string::npos);
+        QCOMPARE(QString::fromStdString(note->m_errorText), QString());
+        app.Shutdown();
+    }
+
     void anEndedSessionKeepsUnsavedWorkAndTheNextStartOffersIt() {
         const QString copy = m_home->filePath("book (recovered).tsl");
         {
