@@ -347,6 +347,23 @@ private slots:
         QVERIFY(window->SelectNoteById(note->m_id));
         QCOMPARE(window->CurrentNote(), note);
         QVERIFY(window->Document().IsModified());
+
+        // A capture that stops at its limit keeps the page and says so in the status bar.
+        app.Settings().Change([](CAppOption& o) { o.m_maxCaptureResources = 1; });
+        QFile twice(m_home->filePath("two.html"));
+        QVERIFY(twice.open(QIODevice::WriteOnly));
+        twice.write("<html><body><img src=\"a.svg\"><img src=\"b.svg\"></body></html>");
+        for (const char* name : {"a.svg", "b.svg"})
+            QVERIFY(QFile::copy(picture.fileName(), m_home->filePath(name)));
+        twice.close();
+        request.location = twice.fileName().toStdString();
+        CNote* limited = window->Queue()->NoteFromRequest(request, *window->Document().Root());
+        QVERIFY(limited);
+        window->Tree().InsertNoteItem(limited);
+        QTRY_COMPARE_WITH_TIMEOUT(limited->GetImportState(), CNote::kNormal, 30000);
+        QTRY_VERIFY(window->Document().ImportList().empty());
+        QCOMPARE(limited->m_attachments.size(), std::size_t(1));
+        QVERIFY2(window->StatusText().contains(UiText(33264)), qPrintable(window->StatusText()));
         app.Shutdown();
     }
 
