@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -93,16 +94,17 @@ CSearchForm::CSearchForm(CTesselyDoc& doc, NotebookWindowOps& window, CategoryTr
     searchRow->addWidget(m_text);
     searchRow->addWidget(m_searchButton);
     auto* openRow = new QHBoxLayout;
-    openRow->addStretch();
+    openRow->addWidget(m_count, 1);
     openRow->addWidget(m_openButton);
+    // The choices go with the text they qualify, and the results take all the height
+    // left, so that a small window still shows them.
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
-    layout->addWidget(m_results, 1);
-    layout->addLayout(openRow);
-    layout->addWidget(m_count);
     layout->addWidget(m_withinResults);
     layout->addWidget(m_inRemarks);
     layout->addWidget(m_inTitles);
+    layout->addWidget(m_results, 1);
+    layout->addLayout(openRow);
 
     connect(m_searchButton, &QPushButton::clicked, this, [this] { Search(); });
     connect(m_text->lineEdit(), &QLineEdit::returnPressed, this, [this] { Search(); });
@@ -476,6 +478,12 @@ void CSearchForm::ShowContextMenu(const QPoint& at) {
         connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
     }
     menu->exec(at);
+}
+
+void CSearchForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // After the click on the tab has given the tab bar the focus.
+    QTimer::singleShot(0, m_text, [this] { m_text->setFocus(); });
 }
 
 bool CSearchForm::eventFilter(QObject* watched, QEvent* event) {

@@ -77,6 +77,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The form comes up ready for typing the text to look for.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Fill(const std::vector<CNote*>& notes);

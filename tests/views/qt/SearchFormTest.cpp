@@ -140,6 +140,16 @@ private slots:
         QCOMPARE(m_messages.shown, std::vector<int>{33026});
     }
 
+    void aSmallFormStillShowsItsResults() {
+        // The left pane of a small window: the results keep most of the height.
+        m_form->resize(190, 260);
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        auto* results = m_form->findChild<QTreeWidget*>();
+        QVERIFY(results);
+        QVERIFY2(results->height() >= 260 / 3, qPrintable(QString::number(results->height())));
+    }
+
     void searchesWithinTheResults() {
         m_form->WithinResultsBox()->setChecked(true);
         m_form->SearchTextBox()->setEditText("pie");
