@@ -313,10 +313,13 @@ void CChildFrame::AddImportedNote(CNote* note) {
 
 void CChildFrame::RefreshStatus() {
     // A drag says what it does, and a selection of several rows says how many it holds.
-    if (!ListShown() || m_context.Drag().dragging || m_list->ListMode() != 0) return;
+    if (!ListShown() || m_context.Drag().dragging) return;
+    if (m_list->selectionModel()->selectedRows(0).size() >= 2) return;
     const CNoteCata* category = m_list->ShownCategory();
-    if (!category || m_list->selectionModel()->selectedRows(0).size() >= 2) return;
-    const QString text = ItemCountText(*category);
+    // A group listing (recent notes, imports) counts its rows.
+    if (!category && m_list->ListMode() == 0) return;
+    const QString text =
+        category ? ItemCountText(*category) : ItemCountText(m_list->topLevelItemCount());
     if (text != m_status) SetStatusText(text);
 }
 

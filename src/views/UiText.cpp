@@ -21,11 +21,15 @@ const LanguageResources& UiLanguage() {
 
 void SetUiLanguage(const LanguageResources* language) { g_language = language; }
 
-QString ItemCountText(const CNoteCata& category) {
-    const auto count = static_cast<long long>(category.Notes().size() + category.Children().size());
+QString ItemCountText(long long count) {
     constexpr int kItems = 33248;
     constexpr int kOneItem = 33269;
     return count == 1 ? UiText(kOneItem) : UiFormat(kItems, count);
+}
+
+QString ItemCountText(const CNoteCata& category) {
+    return ItemCountText(
+        static_cast<long long>(category.Notes().size() + category.Children().size()));
 }
 
 }  // namespace tessely

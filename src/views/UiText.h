@@ -23,5 +23,7 @@ class CNoteCata;
 
 // "1 item" or "N items": the notes and sub-categories a category holds, for the status bar.
 QString ItemCountText(const CNoteCata& category);
+// The same for count rows of a group listing.
+QString ItemCountText(long long count);
 
 }  // namespace tessely

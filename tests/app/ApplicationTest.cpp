@@ -26,6 +26,7 @@
 #include "views/CNoteCataView.h"
 #include "views/CommandIds.h"
 #include "views/NoteClipboard.h"
+#include "views/TreeItemKinds.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
 
@@ -207,6 +208,11 @@ private slots:
             QVERIFY(window->Tree().DeleteNote(notes[i], false));
         frame->UpdateCommandStates();
         QCOMPARE(window->StatusText(), QString("1 item"));
+
+        // A group listing counts its rows: the four import groups.
+        window->ShowGroupList(kGroupImport);
+        frame->UpdateCommandStates();
+        QCOMPARE(window->StatusText(), UiFormat(33248, 4));
         app.Shutdown();
     }
 
