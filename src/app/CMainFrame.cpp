@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <cstdio>
 
+#include "app/EditorMenus.h"
 #include "content/ImportQueue.h"
 #include "model/ByteIO.h"
 #include "model/CAppOption.h"
@@ -164,6 +165,7 @@ void CMainFrame::BuildMenus() {
     AddCommand(note, kNoteImport, QKeySequence(Qt::CTRL | Qt::Key_I));
     note->addSeparator();
     AddCommand(note, kNoteBrowse)->setCheckable(true);
+    AddCommand(note, kNoteEdit, QKeySequence(Qt::CTRL | Qt::Key_E))->setCheckable(true);
     AddCommand(note, kNoteShowSource);
     AddCommand(note, kNoteOpenExternal);
     AddCommand(note, kNoteProperties, QKeySequence(Qt::ALT | Qt::Key_Return));
@@ -188,6 +190,10 @@ void CMainFrame::BuildMenus() {
 
     QMenu* help = menuBar()->addMenu(UiText(kTextHelpMenu));
     AddCommand(help, kAbout);
+    AddEditorMenus(menuBar(), edit, imports->menuAction(),
+                   [this](QMenu* menu, int id, const QKeySequence& keys) {
+                       return AddCommand(menu, id, keys);
+                   });
 
     QToolBar* bar = addToolBar(UiText(kTextToolbar));
     bar->setObjectName(QStringLiteral("MainToolBar"));
@@ -208,6 +214,10 @@ void CMainFrame::BuildMenus() {
     tool(kGoForward, QStyle::SP_ArrowForward);
     bar->addSeparator();
     tool(kItemDelete, QStyle::SP_TrashIcon);
+    addToolBarBreak();
+    m_formatBar = new FormatToolBar([this](int id) { return ActionFor(id); },
+                                    [this] { return ActiveEditor(); }, this);
+    addToolBar(m_formatBar);
     UpdateRecentMenu();
 }
 
@@ -277,6 +287,12 @@ void CMainFrame::UpdateCommandStates() {
         action->setEnabled(state.enabled);
         if (action->isCheckable()) action->setChecked(state.checked);
     }
+    if (m_formatBar) m_formatBar->Sync();
+}
+
+CNoteEditView* CMainFrame::ActiveEditor() const {
+    CChildFrame* window = ActiveWindow();
+    return window && window->EditorShown() ? &window->Editor() : nullptr;
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
