@@ -235,7 +235,17 @@
       body.appendChild(tr);
     }
     table.appendChild(body);
-    return document.execCommand('insertHTML', false, table.outerHTML);
+    // Found again after the insert by a mark that goes at once, to start in the first cell.
+    const mark = 'tsnew' + Date.now();
+    table.setAttribute('data-tessely-new', mark);
+    const done = document.execCommand('insertHTML', false, table.outerHTML);
+    const inserted = document.querySelector('table[data-tessely-new="' + mark + '"]');
+    if (inserted) {
+      inserted.removeAttribute('data-tessely-new');
+      const first = inserted.querySelector('td');
+      if (first) placeCaret(first);
+    }
+    return done;
   }
 
   function placeCaret(node) {
@@ -409,6 +419,19 @@
     ev.preventDefault();
   }, true);
   document.addEventListener('mouseup', () => { drag = null; }, true);
+
+  // Tab goes from cell to cell inside a table.
+  document.addEventListener('keydown', ev => {
+    if (ev.key !== 'Tab' || ev.ctrlKey || ev.altKey || !editable() || mode !== 'html') return;
+    const cell = cellAtSelection();
+    if (!cell) return;
+    const table = closest(cell, ['TABLE']);
+    const cells = Array.from(table.querySelectorAll('td, th'))
+                       .filter(c => closest(c.parentNode, ['TABLE']) === table);
+    const next = cells[cells.indexOf(cell) + (ev.shiftKey ? -1 : 1)];
+    if (next) placeCaret(next);
+    ev.preventDefault();
+  }, true);
 
   // Moves the caret to a point of the window (where something was dropped).
   function caretTo(x, y) {

@@ -483,6 +483,24 @@ void CNoteEditView::BeforeClose(const CTesselyDoc* doc) {
 
 bool CNoteEditView::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            // The web engine claims every Ctrl key for its own key bindings; only the
+            // editing keys stay with the page, the rest reach the menus (save, switch to
+            // the note view, insert a link, find).
+            auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+            static const QList<int> kPageKeys = {Qt::Key_A, Qt::Key_B, Qt::Key_C,
+                                                 Qt::Key_I, Qt::Key_U, Qt::Key_V,
+                                                 Qt::Key_X, Qt::Key_Y, Qt::Key_Z};
+            const bool letter = key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
+            if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) &&
+                ((letter && !kPageKeys.contains(key->key())) || key->key() == Qt::Key_PageUp ||
+                 key->key() == Qt::Key_PageDown)) {
+                event->ignore();
+                return true;
+            }
+            break;
+        }
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->matches(QKeySequence::Paste) && m_mode == Mode::Html && EditingPossible() &&

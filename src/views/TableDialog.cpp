@@ -31,6 +31,8 @@ TableDialog::TableDialog(QWidget* parent) : QDialog(parent) {
     m_tableAttributes = new QLineEdit(this);
     m_cellAttributes = new QLineEdit(this);
     m_caption = new QLineEdit(this);
+    for (QLineEdit* edit : {m_tableAttributes, m_cellAttributes, m_caption})
+        edit->setMinimumWidth(240);
     auto* form = new QFormLayout(this);
     form->addRow(UiText(kTextRows), m_rows);
     form->addRow(UiText(kTextColumns), m_columns);
