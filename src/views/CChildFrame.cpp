@@ -278,17 +278,18 @@ void CChildFrame::GoForward() {
 }
 
 void CChildFrame::NoteStateChanged(CNote* note) {
+    const bool edited = note && EditorShown() && m_editor->Note() == note;
+    const int state = note ? note->GetImportState() : CNote::kNormal;
+    if (edited && (state == CNote::kQueued || state == CNote::kImporting)) {
+        // A note queued or fetched again leaves the editor unstored, before anything else
+        // may store it: its page is on the way, and the page being edited must not
+        // overwrite it.
+        m_editor->Close();
+        Display(note, false, false);
+    }
     m_tree->RefreshImportState(note);
     if (ListShown()) m_list->RefreshImportState(note);
-    if (note && EditorShown() && m_editor->Note() == note) {
-        // A note queued or fetched again leaves the editor unstored: its page is on the
-        // way, and the page being edited must not overwrite it.
-        const int state = note->GetImportState();
-        if (state == CNote::kQueued || state == CNote::kImporting) {
-            m_editor->Close();
-            Display(note, false, false);
-        }
-    } else if (note && note == m_history.Current() && BrowserShown()) {
+    if (!edited && note && note == m_history.Current() && BrowserShown()) {
         // A status page becomes the captured page once its import has ended.
         m_browser->ShowNote(note, *m_doc, m_sourceMode);
     }

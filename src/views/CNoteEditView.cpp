@@ -349,6 +349,8 @@ bool CNoteEditView::StoreNote() {
     if (!m_note || !m_loaded || m_storing) return true;
     if (m_mode != Mode::Html && m_mode != Mode::Text) return true;
     if (IsWriteProtected() || m_workingFile.isEmpty()) return true;
+    // A note being fetched again gets its page from the import, never from here.
+    if (m_note->GetImportState() != CNote::kNormal) return true;
     m_storing = true;
     struct Reset {
         bool& flag;
