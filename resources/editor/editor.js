@@ -420,6 +420,11 @@
   }, true);
   document.addEventListener('mouseup', () => { drag = null; }, true);
 
+  // Key presses that reached the page: the host waits for the ones it sent before it
+  // takes the page, so that a store right after typing keeps the last keys.
+  let keysSeen = 0;
+  document.addEventListener('keydown', () => { ++keysSeen; }, true);
+
   // Tab goes from cell to cell inside a table.
   document.addEventListener('keydown', ev => {
     if (ev.key !== 'Tab' || ev.ctrlKey || ev.altKey || !editable() || mode !== 'html') return;
@@ -479,6 +484,7 @@
     },
     state: state,
     serialise: serialise,
+    keys() { return keysSeen; },
     exec(name, value) {
       if (!editable() || mode !== 'html') return false;
       const engine = kExec[name] || name;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
+#include <algorithm>
 
 #include "views/CNoteEditView.h"
 #include "views/CommandIds.h"
@@ -36,7 +37,88 @@ QColor SwatchColour(int entry) {
     return QPalette().color(QPalette::WindowText);
 }
 
-QIcon ThemeIcon(const char* name) { return QIcon::fromTheme(QString::fromLatin1(name)); }
+// Toolbar pictures drawn here, for desktops without an icon theme.
+QIcon DrawnIcon(int id) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor ink = QPalette().color(QPalette::WindowText);
+    p.setPen(ink);
+    auto letter = [&](const QString& text, bool bold, bool italic, bool underline) {
+        QFont font = p.font();
+        font.setPixelSize(13);
+        font.setBold(bold);
+        font.setItalic(italic);
+        font.setUnderline(underline);
+        font.setFamily(QStringLiteral("Serif"));
+        p.setFont(font);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, text);
+    };
+    // Four lines of text in a paragraph, as the alignment shows them.
+    auto lines = [&](int align, int indent) {
+        const int widths[] = {12, 8, 12, 6};
+        for (int i = 0; i < 4; ++i) {
+            const int w = std::min(widths[i], 14 - indent);
+            int x = align < 0 ? 1 + indent : align > 0 ? 15 - w : (16 - w) / 2;
+            p.drawLine(x, 3 + 3 * i, x + w - 1, 3 + 3 * i);
+        }
+    };
+    switch (id) {
+        case kBold: letter(QStringLiteral("B"), true, false, false); break;
+        case kItalic: letter(QStringLiteral("I"), false, true, false); break;
+        case kUnderline: letter(QStringLiteral("U"), false, false, true); break;
+        case kAlignLeft: lines(-1, 0); break;
+        case kAlignCenter: lines(0, 0); break;
+        case kAlignRight: lines(1, 0); break;
+        case kNumbering:
+        case kBullets:
+            for (int i = 0; i < 3; ++i) {
+                if (id == kBullets) {
+                    p.fillRect(1, 3 + 4 * i, 2, 2, ink);
+                } else {
+                    QFont font = p.font();
+                    font.setPixelSize(5);
+                    p.setFont(font);
+                    p.drawText(QRect(0, 1 + 4 * i, 4, 5), Qt::AlignCenter, QString::number(i + 1));
+                }
+                p.drawLine(5, 4 + 4 * i, 14, 4 + 4 * i);
+            }
+            break;
+        case kOutdent:
+        case kIndent:
+            lines(-1, 6);
+            p.drawLine(1, 8, 4, 8);
+            if (id == kIndent) {
+                p.drawLine(4, 8, 2, 6);
+                p.drawLine(4, 8, 2, 10);
+            } else {
+                p.drawLine(1, 8, 3, 6);
+                p.drawLine(1, 8, 3, 10);
+            }
+            break;
+        case kHyperlink:
+            p.setPen(QPen(QColor(0, 0, 200), 1.5));
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.drawRoundedRect(QRectF(1.5, 5.5, 8, 5), 2.5, 2.5);
+            p.drawRoundedRect(QRectF(6.5, 5.5, 8, 5), 2.5, 2.5);
+            break;
+        case kInsertTable:
+            p.drawRect(1, 2, 13, 11);
+            p.drawLine(1, 6, 14, 6);
+            p.drawLine(1, 10, 14, 10);
+            p.drawLine(6, 2, 6, 13);
+            p.drawLine(10, 2, 10, 13);
+            break;
+        default: return QIcon();
+    }
+    return QIcon(pixmap);
+}
+
+QIcon ThemeIcon(const char* name, int id) {
+    QIcon themed = QIcon::fromTheme(QString::fromLatin1(name));
+    return themed.isNull() ? DrawnIcon(id) : themed;
+}
 
 }  // namespace
 
@@ -162,7 +244,7 @@ FormatToolBar::FormatToolBar(const std::function<QAction*(int)>& actionFor, Edit
     auto button = [&](int id, const char* icon) {
         QAction* action = actionFor(id);
         if (!action) return;
-        QIcon themed = ThemeIcon(icon);
+        QIcon themed = ThemeIcon(icon, id);
         if (!themed.isNull()) action->setIcon(themed);
         addAction(action);
     };

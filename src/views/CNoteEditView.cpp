@@ -312,6 +312,7 @@ void CNoteEditView::OnLoadFinished(bool ok) {
         const QVariantMap answer = value.toMap();
         m_baseline = answer.value(QStringLiteral("page")).toString();
         m_loaded = true;
+        m_keysSent = 0;
         ApplyState(answer.value(QStringLiteral("state")));
         emit pageLoaded(true);
     });
@@ -357,6 +358,15 @@ bool CNoteEditView::StoreNote() {
         ~Reset() { flag = false; }
     } reset{m_storing};
     CNote* note = m_note;
+    // Key presses travel to the page apart from scripts and may still be on their way.
+    for (int tries = 0; tries < 40; ++tries) {
+        QVariant seen = RunScriptAndWait(QStringLiteral("tsEditor.keys()"));
+        if (!seen.isValid() || seen.toInt() >= m_keysSent || note != m_note) break;
+        QEventLoop pause;
+        QTimer::singleShot(50, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (note != m_note) return false;
     QVariant value = RunScriptAndWait(QStringLiteral("tsEditor.serialise()"));
     if (note != m_note || !value.isValid()) return false;
     const QString page = value.toString();
@@ -513,9 +523,10 @@ bool CNoteEditView::eventFilter(QObject* watched, QEvent* event) {
                 Execute(cmd::kFind);
                 return true;
             }
+            if (m_loaded) ++m_keysSent;
             break;
         }
-        case QEvent::KeyRelease:
+        case QEvent::KeyRelease: RefreshState(); break;
         case QEvent::MouseButtonRelease:
         case QEvent::FocusIn: RefreshState(); break;
         case QEvent::Drop: {

@@ -141,6 +141,7 @@ private:
     PageState m_state;
     QTimer m_stateTimer;
     int m_backColourEntry = -1;
+    int m_keysSent = 0;  // key presses passed to the page since it became editable
     bool m_constrain = false;
     int m_gridX = 0, m_gridY = 0;
     QPointer<FindBar> m_findBar;

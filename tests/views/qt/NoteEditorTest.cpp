@@ -91,9 +91,11 @@ private slots:
         CNote* note = Page("Quick", "<p id='p'>start</p>");
         QVERIFY(LoadAndWait(note));
         SelectContents("p");
-        QTest::keyClicks(m_view->focusProxy(), "quick words");
+        const std::string typed = "quick words typed just before the store, every one of them";
+        QTest::keyClicks(m_view->focusProxy(), QString::fromStdString(typed));
         QVERIFY(m_view->StoreNote());
-        QVERIFY(Text(note->m_content).find("quick words") != std::string::npos);
+        QVERIFY2(Text(note->m_content).find(typed) != std::string::npos,
+                 Text(note->m_content).c_str());
     }
 
     // Opening and leaving a note without a change keeps it byte for byte and does not mark
