@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -95,19 +97,45 @@ int main(int argc, char** argv) {
 
     std::vector<double> viewMs, editMs, storeMs, stateMs;
     QElapsedTimer timer;
-    for (int run = 0; run < runs + 1; ++run) {
-        CNote* note = notes[std::size_t(run % 2)];
+    // Each load is timed alone: the other view's renderer may still be laying out its
+    // page after its load was reported, so every measurement starts after a pause, and
+    // the two views take turns going first.
+    auto settle = [] {
+        QEventLoop pause;
+        QTimer::singleShot(1500, &pause, &QEventLoop::quit);
+        pause.exec();
+    };
+    auto timeView = [&](CNote* note) {
         QSignalSpy shown(&view, &CNoteBrowserView::pageShown);
         timer.start();
         view.ShowNote(note, doc);
-        if (!shown.wait(60000)) return 2;
-        const double v = double(timer.nsecsElapsed()) / 1e6;
-
+        if (!shown.wait(60000)) std::exit(2);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    auto timeEditor = [&](CNote* note) {
         QSignalSpy loaded(&editor, &CNoteEditView::pageLoaded);
         timer.start();
         editor.LoadNote(note, doc);
-        if (!loaded.wait(60000)) return 3;
-        const double e = double(timer.nsecsElapsed()) / 1e6;
+        if (!loaded.wait(60000)) std::exit(3);
+        // Editable, with the commands' states known.
+        while (!editor.EditingPossible())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    for (int run = 0; run < runs + 1; ++run) {
+        CNote* note = notes[std::size_t(run % 2)];
+        double v = 0, e = 0;
+        settle();
+        if (run % 2) {
+            v = timeView(note);
+            settle();
+            e = timeEditor(note);
+        } else {
+            e = timeEditor(note);
+            settle();
+            v = timeView(note);
+        }
+        std::printf("  run %d: note view %.0f ms, editor %.0f ms\n", run, v, e);
 
         // The per-key work: the state query, with the caret in the middle of the page.
         editor.RunScriptAndWait(QStringLiteral(

@@ -24,6 +24,31 @@
   let gridX = 0, gridY = 0;
   let constrain = false;
   let readOnly = false;
+  // Whether the page changed since it was loaded or last stored. Pages are watched for
+  // their first change only, so typing costs nothing here.
+  let dirty = false;
+  let observer = null;
+  let storedText = '';
+
+  function watch() {
+    if (observer) observer.disconnect();
+    dirty = false;
+    observer = new MutationObserver(() => {
+      dirty = true;
+      observer.disconnect();
+    });
+    observer.observe(document.documentElement,
+                     {subtree: true, childList: true, attributes: true, characterData: true});
+  }
+
+  function changed() {
+    if (mode === 'text') return !!textArea && textArea.value !== storedText;
+    if (!dirty && observer && observer.takeRecords().length) {
+      dirty = true;
+      observer.disconnect();
+    }
+    return dirty;
+  }
 
   function editable() {
     return (mode === 'text' && !readOnly) || (mode === 'html' && document.designMode === 'on');
@@ -154,6 +179,8 @@
   // declaration is changed only while the page is serialised.
   function serialise() {
     if (mode === 'text') return textArea ? textArea.value : '';
+    // The declaration is changed for a moment below: that is no change of the page.
+    changed();
     const head = document.head;
     const undo = [];
     let declared = false;
@@ -185,6 +212,7 @@
     text += document.documentElement.outerHTML;
     if (added) added.remove();
     for (const u of undo) u();
+    if (observer && !dirty) observer.takeRecords();
     return text;
   }
 
@@ -477,14 +505,29 @@
   window.tsEditor = {
     start(editMode, text, readOnlyText) {
       readOnly = !!readOnlyText;
-      if (editMode === 'text') { setupText(text); textArea.readOnly = readOnly; }
-      else if (editMode === 'html') { mode = 'html'; document.designMode = 'on'; }
-      else mode = 'none';
-      return {page: serialise(), state: state()};
+      if (editMode === 'text') {
+        setupText(text);
+        textArea.readOnly = readOnly;
+        storedText = textArea.value;
+      } else if (editMode === 'html') {
+        mode = 'html';
+        document.designMode = 'on';
+        watch();
+      } else {
+        mode = 'none';
+      }
+      return {state: state()};
     },
     state: state,
     serialise: serialise,
     keys() { return keysSeen; },
+    changed: changed,
+    // The page as serialised last has been stored.
+    stored() {
+      if (mode === 'text') storedText = textArea.value;
+      else if (mode === 'html') watch();
+      return true;
+    },
     exec(name, value) {
       if (!editable() || mode !== 'html') return false;
       const engine = kExec[name] || name;

@@ -19,6 +19,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <filesystem>
@@ -174,7 +175,7 @@ CNoteEditView::CNoteEditView(ViewContext& context, QWidget* parent)
     m_stateTimer.setInterval(30);
     connect(&m_stateTimer, &QTimer::timeout, this, [this] {
         if (!m_loaded) return;
-        RunScript(QStringLiteral("tsEditor.state()"),
+        RunScript(QStringLiteral("window.tsEditor ? tsEditor.state() : null"),
                   [this](const QVariant& value) { ApplyState(value); });
     });
     connect(this, &QWebEngineView::loadFinished, this, &CNoteEditView::OnLoadFinished);
@@ -205,7 +206,6 @@ bool CNoteEditView::LoadNote(CNote* note, CTesselyDoc& doc) {
     Watch(&doc);
     m_note = note;
     m_loaded = false;
-    m_baseline.clear();
     m_plainText.clear();
     m_workingFile.clear();
     m_folder.clear();
@@ -226,6 +226,7 @@ bool CNoteEditView::LoadNote(CNote* note, CTesselyDoc& doc) {
         m_folder = url.isLocalFile() ? QFileInfo(url.toLocalFile()).absolutePath() : QString();
         m_ownUrl = url;
         m_ownLoadPending = true;
+        InstallStartScript();
         page()->load(url);
         return true;
     }
@@ -253,6 +254,7 @@ bool CNoteEditView::LoadNote(CNote* note, CTesselyDoc& doc) {
         if (m_mode == Mode::Text) m_workingFile = file;
         m_ownUrl = QUrl();
         m_ownLoadPending = true;
+        InstallStartScript();
         page()->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                                        "</head><body></body></html>"),
                         QUrl::fromLocalFile(m_folder + QLatin1Char('/')));
@@ -262,6 +264,7 @@ bool CNoteEditView::LoadNote(CNote* note, CTesselyDoc& doc) {
     if (m_mode == Mode::Html) m_workingFile = file;
     m_ownUrl = QUrl::fromLocalFile(file);
     m_ownLoadPending = true;
+    InstallStartScript();
     page()->load(m_ownUrl);
     return true;
 }
@@ -271,6 +274,7 @@ void CNoteEditView::LoadBlank() {
     m_loaded = false;
     m_ownUrl = QUrl();
     m_ownLoadPending = true;
+    RemoveStartScript();
     page()->setHtml(QStringLiteral("<html><body></body></html>"),
                     QUrl(QStringLiteral("tessely:editor")));
 }
@@ -278,44 +282,59 @@ void CNoteEditView::LoadBlank() {
 void CNoteEditView::Close() {
     m_note = nullptr;
     m_workingFile.clear();
-    m_baseline.clear();
     LoadBlank();
     m_state = PageState{};
     emit statesChanged();
 }
 
-void CNoteEditView::OnLoadFinished(bool ok) {
-    if (!m_note || m_mode == Mode::None) {
-        emit pageLoaded(false);
-        return;
-    }
-    if (!ok) {
-        emit pageLoaded(false);
-        return;
-    }
-    const CNote* note = m_note;
+void CNoteEditView::InstallStartScript() {
+    RemoveStartScript();
+    // The page becomes editable as soon as its document is there, without waiting for
+    // its pictures, and before the load is reported.
     const QString mode = m_mode == Mode::Html    ? QStringLiteral("html")
                          : m_mode == Mode::Text  ? QStringLiteral("text")
                          : m_plainText.isEmpty() ? QStringLiteral("none")
                                                  : QStringLiteral("text");
     const bool readOnly = m_mode == Mode::ReadOnly;
-    QString call =
-        EditorScript() + QStringLiteral("\n;tsEditor.start(%1, %2, %3);")
+    QWebEngineScript script;
+    script.setName(QStringLiteral("tessely-editor"));
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(EditorScript() +
+                         QStringLiteral("\n;tsEditor.start(%1, %2, %3);")
                              .arg(Js(mode), Js(m_plainText),
-                                  readOnly ? QStringLiteral("true") : QStringLiteral("false"));
-    RunScript(call, [this, note](const QVariant& value) {
-        // Another note may have been loaded meanwhile.
-        if (note != m_note || !value.isValid()) {
-            if (note == m_note) emit pageLoaded(false);
-            return;
-        }
-        const QVariantMap answer = value.toMap();
-        m_baseline = answer.value(QStringLiteral("page")).toString();
-        m_loaded = true;
-        m_keysSent = 0;
-        ApplyState(answer.value(QStringLiteral("state")));
-        emit pageLoaded(true);
-    });
+                                  readOnly ? QStringLiteral("true") : QStringLiteral("false")));
+    page()->scripts().insert(script);
+    if (m_mode == Mode::Html) {
+        // Editable from its first element on: switching a whole laid-out page to editing
+        // afterwards costs the engine a second pass over it.
+        QWebEngineScript early;
+        early.setName(QStringLiteral("tessely-editor"));
+        early.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        early.setWorldId(QWebEngineScript::ApplicationWorld);
+        early.setRunsOnSubFrames(false);
+        early.setSourceCode(QStringLiteral("document.designMode = 'on';"));
+        page()->scripts().insert(early);
+    }
+}
+
+void CNoteEditView::RemoveStartScript() {
+    const QList<QWebEngineScript> old = page()->scripts().find(QStringLiteral("tessely-editor"));
+    for (const QWebEngineScript& script : old) page()->scripts().remove(script);
+}
+
+void CNoteEditView::OnLoadFinished(bool ok) {
+    if (!m_note || m_mode == Mode::None || !ok) {
+        emit pageLoaded(false);
+        return;
+    }
+    m_loaded = true;
+    m_keysSent = 0;
+    emit pageLoaded(true);
+    // What the commands may do follows as soon as the page answers.
+    RunScript(QStringLiteral("window.tsEditor ? tsEditor.state() : null"),
+              [this](const QVariant& value) { ApplyState(value); });
 }
 
 void CNoteEditView::RunScript(const QString& script,
@@ -360,17 +379,22 @@ bool CNoteEditView::StoreNote() {
     CNote* note = m_note;
     // Key presses travel to the page apart from scripts and may still be on their way.
     for (int tries = 0; tries < 40; ++tries) {
-        QVariant seen = RunScriptAndWait(QStringLiteral("tsEditor.keys()"));
-        if (!seen.isValid() || seen.toInt() >= m_keysSent || note != m_note) break;
+        QVariant seen = RunScriptAndWait(QStringLiteral("window.tsEditor ? tsEditor.keys() : -1"));
+        if (!seen.isValid() || seen.toInt() < 0 || seen.toInt() >= m_keysSent || note != m_note)
+            break;
         QEventLoop pause;
         QTimer::singleShot(50, &pause, &QEventLoop::quit);
         pause.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (note != m_note) return false;
+    // Only a changed page is written: a note opened and left as it was keeps its bytes.
+    const QVariant changed =
+        RunScriptAndWait(QStringLiteral("window.tsEditor ? tsEditor.changed() : false"));
+    if (note != m_note || !changed.isValid()) return false;
+    if (!changed.toBool()) return true;
     QVariant value = RunScriptAndWait(QStringLiteral("tsEditor.serialise()"));
     if (note != m_note || !value.isValid()) return false;
     const QString page = value.toString();
-    if (page == m_baseline) return true;
     const QByteArray bytes = page.toUtf8();
     const std::string path = m_workingFile.toStdString();
     std::string error;
@@ -391,7 +415,7 @@ bool CNoteEditView::StoreNote() {
         ok = ReloadFromFile(*note, path, &error);
     }
     if (!ok) return false;
-    m_baseline = page;
+    RunScriptAndWait(QStringLiteral("tsEditor.stored()"));
     m_doc->SetModifiedFlag(true);
     return true;
 }

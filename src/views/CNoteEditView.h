@@ -111,6 +111,8 @@ private:
     void Watch(CTesselyDoc* doc);
 
     void LoadBlank();
+    void InstallStartScript();
+    void RemoveStartScript();
     void OnLoadFinished(bool ok);
     void ApplyState(const QVariant& value);
     bool IsWriteProtected() const;
@@ -137,7 +139,6 @@ private:
     QString m_folder;       // the folder whose files the page may show
     QString m_workingFile;  // where a store writes; empty for read-only pages
     QString m_plainText;    // a text note's text, given to the page once it is there
-    QString m_baseline;     // the page as loaded or last stored
     PageState m_state;
     QTimer m_stateTimer;
     int m_backColourEntry = -1;

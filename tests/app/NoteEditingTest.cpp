@@ -165,6 +165,7 @@ private:
         QVERIFY(m_window->EditorShown());
         QVERIFY(loaded.wait(kTimeout));
         QVERIFY(loaded.front().front().toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->Editor().EditingPossible(), kTimeout);
     }
 
     QVariant EditorEval(const QString& script) {

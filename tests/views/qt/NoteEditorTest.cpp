@@ -281,9 +281,11 @@ private:
 
     bool LoadAndWait(CNote* note) {
         QSignalSpy loaded(m_view.get(), &CNoteEditView::pageLoaded);
+        QSignalSpy states(m_view.get(), &CNoteEditView::statesChanged);
         if (!m_view->LoadNote(note, *m_doc)) return false;
-        if (!loaded.wait(kTimeout)) return false;
-        return loaded.front().front().toBool();
+        if (!loaded.wait(kTimeout) || !loaded.front().front().toBool()) return false;
+        // What the commands may do arrives just after.
+        return QTest::qWaitFor([&] { return !states.isEmpty(); }, kTimeout);
     }
 
     QVariant Run(const std::string& script, QWebEngineScript::ScriptWorldId world) {
