@@ -496,6 +496,28 @@
     return document.execCommand('insertHTML', false, a.outerHTML);
   }
 
+  // Display aids for editing, kept out of the page itself: an adopted style sheet is
+  // neither part of the markup nor a change of it.
+  let aids = null;
+  function showAids(borders, details) {
+    if (!aids) {
+      aids = new CSSStyleSheet();
+      document.adoptedStyleSheets = document.adoptedStyleSheets.concat([aids]);
+    }
+    let css = '';
+    if (borders) {
+      css += 'table:not([border]), table[border="0"], table:not([border]) td, ' +
+             'table[border="0"] td, table:not([border]) th, table[border="0"] th ' +
+             '{ outline: 1px dotted #999; }\n';
+    }
+    if (details) {
+      css += 'br::before { content: "\u21b5"; color: #999; }\n' +
+             'a[name]:not([href])::before { content: "\u2693"; color: #999; }\n';
+    }
+    aids.replaceSync(css);
+    return true;
+  }
+
   function setPageBackground(colour) {
     document.body.setAttribute('bgcolor', colour);
     if (document.body.style.backgroundColor) document.body.style.backgroundColor = colour;
@@ -545,6 +567,7 @@
     setConstrain(on) { constrain = !!on; return constrain; },
     caretTo: caretTo,
     linkAtSelection: linkAtSelection,
+    showAids: showAids,
     createLink: createLink,
     setPageBackground: setPageBackground,
     pageBackground() { return document.body ? document.body.getAttribute('bgcolor') || '' : ''; }

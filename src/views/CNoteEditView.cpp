@@ -179,6 +179,9 @@ CNoteEditView::CNoteEditView(ViewContext& context, QWidget* parent)
                   [this](const QVariant& value) { ApplyState(value); });
     });
     connect(this, &QWebEngineView::loadFinished, this, &CNoteEditView::OnLoadFinished);
+    connect(&m_context.Settings(), &AppSettings::changed, this, [this](AppSettings::Key key) {
+        if (key == AppSettings::Key::EditorDisplay) ApplyEditOptions();
+    });
     connect(page, &QWebEnginePage::selectionChanged, this, &CNoteEditView::RefreshState);
 }
 
@@ -331,10 +334,19 @@ void CNoteEditView::OnLoadFinished(bool ok) {
     }
     m_loaded = true;
     m_keysSent = 0;
+    ApplyEditOptions();
     emit pageLoaded(true);
     // What the commands may do follows as soon as the page answers.
     RunScript(QStringLiteral("window.tsEditor ? tsEditor.state() : null"),
               [this](const QVariant& value) { ApplyState(value); });
+}
+
+void CNoteEditView::ApplyEditOptions() {
+    if (!m_loaded || m_mode != Mode::Html) return;
+    const CAppOption& options = m_context.Settings().Options();
+    RunScript(QStringLiteral("window.tsEditor && tsEditor.showAids(%1, %2)")
+                  .arg(options.m_showBorders ? QStringLiteral("true") : QStringLiteral("false"),
+                       options.m_showDetails ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
 void CNoteEditView::RunScript(const QString& script,

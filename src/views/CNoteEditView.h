@@ -66,6 +66,9 @@ public:
     // A note is loaded, the notebook is not write-protected and the page is editable.
     bool EditingPossible() const;
     const PageState& State() const { return m_state; }
+    // Shows or hides table borders and marks for line breaks and anchors, as the
+    // options say (applied again whenever they change).
+    void ApplyEditOptions();
     // Asks the page for its state now (the answer arrives later: statesChanged).
     void RefreshState();
 

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include "views/CNoteEditView.h"
 #include "views/CommandIds.h"
 #include "views/CommandRegistry.h"
+#include "views/FindBar.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
 
@@ -268,6 +270,69 @@ private slots:
         QCOMPARE(note->m_attachments.size(), std::size_t(1));
         const std::string stored = Text(note->m_content);
         QVERIFY2(stored.find(note->m_attachments.front()) != std::string::npos, stored.c_str());
+    }
+
+    // Positioning: absolute, locked, in front and behind, nudged; the display aids stay
+    // out of the stored page.
+    void positioningAndDisplayAids() {
+        CNote* note = Page("Layout", "<div id='box'>box</div><p id='p'>text</p>");
+        m_settings.Change([](CAppOption& o) { o.m_showBorders = true; });
+        QVERIFY(LoadAndWait(note));
+        CommandScope scope;
+        m_view->AddCommands(scope);
+        SelectContents("#box");
+        m_view->RefreshState();
+        QTRY_VERIFY_WITH_TIMEOUT(scope.StateOf(cmd::kMakeAbsolute).enabled, kTimeout);
+        QVERIFY(!scope.StateOf(cmd::kBringToFront).enabled);
+        QVERIFY(scope.RunIfEnabled(cmd::kMakeAbsolute));
+        QTRY_VERIFY_WITH_TIMEOUT(scope.StateOf(cmd::kMakeAbsolute).checked, kTimeout);
+        QVERIFY(scope.RunIfEnabled(cmd::kBehindText));
+        QTRY_VERIFY_WITH_TIMEOUT(scope.StateOf(cmd::kBehindText).checked, kTimeout);
+        QVERIFY(scope.RunIfEnabled(cmd::kBringToFront));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Eval("parseInt(document.getElementById('box').style.zIndex)").toInt() > 0, kTimeout);
+        QVERIFY(Eval("tsEditor.position('nudge', 5, -3)").toBool());
+        const int left = Eval("parseInt(document.getElementById('box').style.left)").toInt();
+        QVERIFY(scope.RunIfEnabled(cmd::kLockElement));
+        QTRY_VERIFY_WITH_TIMEOUT(scope.StateOf(cmd::kLockElement).checked, kTimeout);
+        QCOMPARE(Eval("document.adoptedStyleSheets.length").toInt(), 1);
+        QVERIFY(m_view->StoreNote());
+        const std::string stored = Text(note->m_content);
+        QVERIFY2(stored.find("position: absolute") != std::string::npos, stored.c_str());
+        QVERIFY(stored.find("left: " + std::to_string(left) + "px") != std::string::npos);
+        QVERIFY(stored.find("dotted") == std::string::npos);
+    }
+
+    // The link dialog is filled from the link at the selection; a link is made around
+    // the selected text, or as its own text at the caret.
+    void linksAtTheSelection() {
+        CNote* note =
+            Page("Links", "<p id='p'>plain <a id='a' href='tessely:7 = Seven'>seven</a></p>");
+        QVERIFY(LoadAndWait(note));
+        SelectContents("#a");
+        QCOMPARE(Eval("tsEditor.linkAtSelection()").toString(), QString("tessely:7 = Seven"));
+        Eval(
+            "(function(){const t = document.getElementById('p').firstChild;"
+            " const r = document.createRange(); r.setStart(t, 0); r.setEnd(t, 5);"
+            " const s = document.getSelection(); s.removeAllRanges(); s.addRange(r); return "
+            "1;})()");
+        QCOMPARE(Eval("tsEditor.linkAtSelection()").toString(), QString("plain"));
+        QVERIFY(Eval("tsEditor.createLink('http://example.com/')").toBool());
+        QCOMPARE(Eval("document.querySelector('a[href=\"http://example.com/\"]').textContent")
+                     .toString(),
+                 QString("plain"));
+    }
+
+    // The find bar counts the matches in the page.
+    void findBarFindsText() {
+        CNote* note = Page("Find", "<p>needle one</p><p>needle two</p><p>hay</p>");
+        QVERIFY(LoadAndWait(note));
+        FindBar bar(m_view.get());
+        QSignalSpy searched(&bar, &FindBar::searched);
+        bar.Open(QStringLiteral("needle"));
+        QTRY_VERIFY_WITH_TIMEOUT(bar.Matches() == 2, kTimeout);
+        bar.Field()->setText(QStringLiteral("absent"));
+        QTRY_COMPARE_WITH_TIMEOUT(bar.Matches(), 0, kTimeout);
     }
 
 private:
