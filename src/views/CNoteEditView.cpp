@@ -39,6 +39,8 @@
 #include "views/CommandRegistry.h"
 #include "views/EditorValues.h"
 #include "views/FindBar.h"
+#include "views/PageKeys.h"
+#include "views/SpellCheck.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
 
@@ -55,6 +57,7 @@ QWebEngineProfile* EditorProfile() {
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         InstallNoteSchemeHandler(*p);
+        ApplySpellCheck(*p);
         QObject::connect(p, &QWebEngineProfile::downloadRequested,
                          [](QWebEngineDownloadRequest* download) { download->cancel(); });
         return p;
@@ -530,25 +533,8 @@ void CNoteEditView::BeforeClose(const CTesselyDoc* doc) {
 }
 
 bool CNoteEditView::eventFilter(QObject* watched, QEvent* event) {
+    if (PassMenuKeys(event)) return true;
     switch (event->type()) {
-        case QEvent::ShortcutOverride: {
-            // The web engine claims every Ctrl key for its own key bindings; only the
-            // editing keys stay with the page, the rest reach the menus (save, switch to
-            // the note view, insert a link, find).
-            auto* key = static_cast<QKeyEvent*>(event);
-            const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-            static const QList<int> kPageKeys = {Qt::Key_A, Qt::Key_B, Qt::Key_C,
-                                                 Qt::Key_I, Qt::Key_U, Qt::Key_V,
-                                                 Qt::Key_X, Qt::Key_Y, Qt::Key_Z};
-            const bool letter = key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z;
-            if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) &&
-                ((letter && !kPageKeys.contains(key->key())) || key->key() == Qt::Key_PageUp ||
-                 key->key() == Qt::Key_PageDown)) {
-                event->ignore();
-                return true;
-            }
-            break;
-        }
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->matches(QKeySequence::Paste) && m_mode == Mode::Html && EditingPossible() &&
