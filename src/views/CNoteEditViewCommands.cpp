@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -11,9 +12,11 @@
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMenu>
 #include <QMimeData>
 #include <QPalette>
 #include <QUrl>
+#include <QWebEngineContextMenuRequest>
 #include <array>
 #include <ctime>
 
@@ -370,6 +373,39 @@ void CNoteEditView::PointDialog(int command) {
         RunScript(QStringLiteral("tsEditor.position('nudge', %1, %2)").arg(p.x()).arg(p.y()),
                   [this](const QVariant&) { RefreshState(); });
     }
+}
+
+void CNoteEditView::contextMenuEvent(QContextMenuEvent* event) {
+    // The editor's own menu: the engine's would offer to reload or save the page.
+    QMenu menu(this);
+    auto add = [&](int id) {
+        QAction* action = menu.addAction(UiText(id).isEmpty() ? QString::number(id) : UiText(id));
+        const CommandState state = StateOf(id);
+        action->setEnabled(state.enabled);
+        if (state.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
+    };
+    for (int id : {kEditUndo, kEditRedo}) add(id);
+    menu.addSeparator();
+    for (int id : {kEditCut, kCopy, kEditPaste, kEditDelete}) add(id);
+    const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+    if (request && request->mediaType() == QWebEngineContextMenuRequest::MediaTypeImage)
+        menu.addAction(pageAction(QWebEnginePage::CopyImageToClipboard));
+    menu.addSeparator();
+    add(kSelectAll);
+    if (m_mode == Mode::Html && EditingPossible()) {
+        menu.addSeparator();
+        add(kHyperlink);
+        add(kInsertTable);
+        if (m_state.inCell) {
+            menu.addSeparator();
+            for (int id : kTableCommands) add(id);
+        }
+    }
+    menu.exec(event->globalPos());
 }
 
 bool CNoteEditView::PasteSpecial(const QMimeData* data) {

@@ -16,6 +16,7 @@
 #include "views/EditorValues.h"
 #include "views/LinkDialog.h"
 #include "views/NotePickerDialog.h"
+#include "views/PageKeys.h"
 #include "views/TableDialog.h"
 #include "views/UiText.h"
 
@@ -112,6 +113,33 @@ private slots:
         dialog.Set(wild);
         QCOMPARE(dialog.Chosen().rows, kMaxTableSize);
         QCOMPARE(dialog.Chosen().columns, kMinTableSize);
+    }
+
+    // While a page has the focus, the menus' Ctrl keys pass the page by; editing keys stay.
+    void menuKeysPassThePage() {
+        struct Case {
+            int key;
+            Qt::KeyboardModifiers mods;
+            bool passes;
+        };
+        const Case cases[] = {
+            {Qt::Key_E, Qt::ControlModifier, true},                       // switch to the editor
+            {Qt::Key_S, Qt::ControlModifier, true},                       // save
+            {Qt::Key_PageDown, Qt::ControlModifier, true},                // next note
+            {Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, true},   // new note
+            {Qt::Key_C, Qt::ControlModifier, false},                      // copy
+            {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, false},  // redo
+            {Qt::Key_E, Qt::NoModifier, false},                           // typing
+            {Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, false},    // AltGr on some keyboards
+        };
+        for (const Case& c : cases) {
+            QKeyEvent event(QEvent::ShortcutOverride, c.key, c.mods);
+            event.accept();
+            QCOMPARE(PassMenuKeys(&event), c.passes);
+            if (c.passes) QVERIFY(!event.isAccepted());
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(!PassMenuKeys(&press));
     }
 
 private:
