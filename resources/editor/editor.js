@@ -296,14 +296,14 @@
     return td;
   }
 
-  // Table commands work on the cell at the selection; a table left without rows goes.
-  function tableCommand(what) {
-    const cell = cellAtSelection();
-    if (!cell) return false;
+  // Changes the table holding cell; returns the row and cell index where the caret goes
+  // afterwards, or null when nothing changed.
+  function changeTable(cell, what) {
     const row = cell.parentElement;
     const table = closest(row, ['TABLE']);
     const index = cell.cellIndex;
-    const rows = table ? Array.from(table.rows) : [];
+    const rows = Array.from(table.rows);
+    let at = [row.rowIndex, index];
     switch (what) {
       case 'insertRow': {
         const tr = document.createElement('tr');
@@ -317,54 +317,72 @@
       }
       case 'insertColumn':
         for (const r of rows) {
-          const at = r.cells[Math.min(index, r.cells.length - 1)] || null;
-          r.insertBefore(newCell(at), r.cells[index] || null);
+          const like = r.cells[Math.min(index, r.cells.length - 1)] || null;
+          r.insertBefore(newCell(like), r.cells[index] || null);
         }
         break;
       case 'insertCell': row.insertBefore(newCell(cell), cell); break;
-      case 'deleteRows': {
-        const next = row.nextElementSibling || row.previousElementSibling;
+      case 'deleteRows':
         row.remove();
-        if (!table.rows.length) table.remove();
-        else if (next && next.cells.length) placeCaret(next.cells[0]);
+        at = [Math.max(0, at[0] - 1), 0];
         break;
-      }
       case 'deleteColumns':
         for (const r of rows) {
           if (r.cells[index]) r.cells[index].remove();
           if (!r.cells.length) r.remove();
         }
-        if (!table.rows.length) table.remove();
+        at = [at[0], Math.max(0, index - 1)];
         break;
-      case 'deleteCells': {
-        const next = cell.nextElementSibling || cell.previousElementSibling;
+      case 'deleteCells':
         cell.remove();
         if (!row.cells.length) row.remove();
-        if (!table.rows.length) table.remove();
-        else if (next) placeCaret(next);
+        at = [at[0], Math.max(0, index - 1)];
         break;
-      }
       case 'mergeCells': {
         // With the cell to its right.
         const right = cell.nextElementSibling;
-        if (!right) return false;
+        if (!right) return null;
         cell.colSpan = cell.colSpan + right.colSpan;
         while (right.firstChild) cell.appendChild(right.firstChild);
         right.remove();
         break;
       }
-      case 'splitCell': {
-        if (cell.colSpan <= 1) {
-          row.insertBefore(newCell(cell), cell.nextSibling);
-        } else {
-          cell.colSpan = cell.colSpan - 1;
-          row.insertBefore(newCell(cell), cell.nextSibling);
-        }
+      case 'splitCell':
+        if (cell.colSpan > 1) cell.colSpan = cell.colSpan - 1;
+        row.insertBefore(newCell(cell), cell.nextSibling);
         break;
-      }
-      default: return false;
+      default: return null;
     }
-    return true;
+    return at;
+  }
+
+  // Table commands work on the cell at the selection. The change is made on a copy that
+  // then takes the table's place in one editing step, so that undo takes it back; a
+  // table left without rows goes.
+  function tableCommand(what) {
+    const cell = cellAtSelection();
+    if (!cell) return false;
+    const table = closest(cell.parentElement, ['TABLE']);
+    const copy = table.cloneNode(true);
+    const copyCell = copy.rows[cell.parentElement.rowIndex].cells[cell.cellIndex];
+    const at = changeTable(copyCell, what);
+    if (!at) return false;
+    const range = document.createRange();
+    range.selectNode(table);
+    const sel = document.getSelection();
+    sel.removeAllRanges();
+    sel.addRange(range);
+    if (!copy.rows.length) return document.execCommand('delete');
+    const mark = 'tsnew' + Date.now();
+    copy.setAttribute('data-tessely-new', mark);
+    const done = document.execCommand('insertHTML', false, copy.outerHTML);
+    const placed = document.querySelector('table[data-tessely-new="' + mark + '"]');
+    if (placed) {
+      placed.removeAttribute('data-tessely-new');
+      const row = placed.rows[Math.min(at[0], placed.rows.length - 1)];
+      if (row && row.cells.length) placeCaret(row.cells[Math.min(at[1], row.cells.length - 1)]);
+    }
+    return done;
   }
 
   function zIndexes(except) {

@@ -248,6 +248,29 @@ private slots:
         QVERIFY(scope.RunIfEnabled(cmd::kDeleteColumns));
         QTRY_COMPARE_WITH_TIMEOUT(Eval("document.querySelectorAll('td').length").toInt(), 6,
                                   kTimeout);
+        // Each change is one step of undo.
+        QVERIFY(scope.RunIfEnabled(cmd::kEditUndo));
+        QTRY_COMPARE_WITH_TIMEOUT(Eval("document.querySelectorAll('td').length").toInt(), 9,
+                                  kTimeout);
+        QVERIFY(scope.RunIfEnabled(cmd::kEditUndo));
+        QTRY_COMPARE_WITH_TIMEOUT(Eval("document.querySelectorAll('tr').length").toInt(), 2,
+                                  kTimeout);
+    }
+
+    // Paragraph styles: the menu checks the current one, and a chosen one is stored.
+    void paragraphStyles() {
+        CNote* note = Page("Styles", "<p id='p'>words</p>");
+        QVERIFY(LoadAndWait(note));
+        CommandScope scope;
+        m_view->AddCommands(scope);
+        SelectContents("#p");
+        m_view->RefreshState();
+        QTRY_VERIFY_WITH_TIMEOUT(scope.StateOf(cmd::kStyleFirst).checked, kTimeout);
+        QVERIFY(scope.RunIfEnabled(cmd::kStyleFirst + 2));
+        QTRY_VERIFY_WITH_TIMEOUT(scope.StateOf(cmd::kStyleFirst + 2).checked, kTimeout);
+        QVERIFY(!scope.StateOf(cmd::kStyleFirst).checked);
+        QVERIFY(m_view->StoreNote());
+        QVERIFY(Text(note->m_content).find("<h2") != std::string::npos);
     }
 
     // A picture pasted from the clipboard is stored as an attachment of the note.
