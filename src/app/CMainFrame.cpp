@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/EditorMenus.h"
 #include "content/ImportQueue.h"
 #include "model/ByteIO.h"
 #include "model/CAppOption.h"
@@ -167,6 +168,7 @@ void CMainFrame::BuildMenus() {
     AddCommand(note, kNoteImport, QKeySequence(Qt::CTRL | Qt::Key_I));
     note->addSeparator();
     AddCommand(note, kNoteBrowse)->setCheckable(true);
+    AddCommand(note, kNoteEdit, QKeySequence(Qt::CTRL | Qt::Key_E))->setCheckable(true);
     AddCommand(note, kNoteShowSource);
     AddCommand(note, kNoteOpenExternal);
     AddCommand(note, kNoteProperties, QKeySequence(Qt::ALT | Qt::Key_Return));
@@ -191,6 +193,10 @@ void CMainFrame::BuildMenus() {
 
     QMenu* help = menuBar()->addMenu(UiText(kTextHelpMenu));
     AddCommand(help, kAbout);
+    AddEditorMenus(menuBar(), edit, imports->menuAction(),
+                   [this](QMenu* menu, int id, const QKeySequence& keys) {
+                       return AddCommand(menu, id, keys);
+                   });
 
     QToolBar* bar = addToolBar(UiText(kTextToolbar));
     bar->setObjectName(QStringLiteral("MainToolBar"));
@@ -211,6 +217,10 @@ void CMainFrame::BuildMenus() {
     tool(kGoForward, QStyle::SP_ArrowForward);
     bar->addSeparator();
     tool(kItemDelete, QStyle::SP_TrashIcon);
+    addToolBarBreak();
+    m_formatBar = new FormatToolBar([this](int id) { return ActionFor(id); },
+                                    [this] { return ActiveEditor(); }, this);
+    addToolBar(m_formatBar);
     UpdateRecentMenu();
 }
 
@@ -282,6 +292,12 @@ void CMainFrame::UpdateCommandStates() {
         action->setEnabled(state.enabled);
         if (action->isCheckable()) action->setChecked(state.checked);
     }
+    if (m_formatBar) m_formatBar->Sync();
+}
+
+CNoteEditView* CMainFrame::ActiveEditor() const {
+    CChildFrame* window = ActiveWindow();
+    return window && window->EditorShown() ? &window->Editor() : nullptr;
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -19,6 +19,8 @@ class QTabWidget;
 namespace tessely {
 
 class CChildFrame;
+class CNoteEditView;
+class FormatToolBar;
 class AppSettings;
 class InstanceMessage;
 class ViewContext;
@@ -66,6 +68,9 @@ public:
     // Asks every menu and toolbar command for its state now.
     void UpdateCommandStates();
     QAction* ActionFor(int commandId) const;
+    // The editor of the active notebook window while it shows a note; else null.
+    CNoteEditView* ActiveEditor() const;
+    FormatToolBar* FormatBar() const { return m_formatBar; }
 
     void ShowMainWindow();
 
@@ -104,6 +109,7 @@ private:
     QtMessageSink m_messages;
     QTabWidget* m_tabs = nullptr;
     QMenu* m_recentMenu = nullptr;
+    FormatToolBar* m_formatBar = nullptr;
     std::vector<std::pair<int, QAction*>> m_actions;
     std::set<QMenu*> m_menusWatched;
     CommandScope m_scope;

@@ -19,6 +19,7 @@
 #include "views/CChildFrame.h"
 #include "views/FileDialogFolders.h"
 #include "views/QtMessageSink.h"
+#include "views/SpellCheck.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
 
@@ -96,6 +97,8 @@ bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFo
     std::string error;
     if (!m_context->Working().Prepare(error)) std::fprintf(stderr, "tessely: %s\n", error.c_str());
 
+    // Before the first web view: the engine learns where dictionaries are when it starts.
+    PrepareSpellCheck(QString::fromStdString(m_settings->DataFolder()));
     m_frame = std::make_unique<CMainFrame>(*m_context);
     connect(m_instance.get(), &SingleInstance::messageReceived, m_frame.get(),
             [this](const InstanceMessage& message) { m_frame->HandleInstanceMessage(message); });

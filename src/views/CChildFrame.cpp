@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "content/ImportQueue.h"
 #include "model/CNote.h"
@@ -21,6 +22,7 @@
 #include "views/CTabView.h"
 #include "views/CommandRegistry.h"
 #include "views/FileDialogFolders.h"
+#include "views/FindBar.h"
 #include "views/NoteFileActions.h"
 #include "views/NotePropertiesDialog.h"
 #include "views/NotebookWindowCommands.h"
@@ -35,6 +37,7 @@ constexpr int kTextTreeTab = 33015;
 constexpr int kTextSearchTab = 33016;
 // "(write-protected)", after the notebook's title.
 constexpr int kTextWriteProtectedMark = 33276;
+constexpr int kEditorStoreFailed = 33021;
 
 ImportEnvironment SnapshotEnvironment(const AppSettings& settings) {
     ImportEnvironment env = ImportEnvironment::FromOptions(settings.Options());
@@ -83,6 +86,16 @@ CChildFrame::CChildFrame(std::unique_ptr<CTesselyDoc> doc, ViewContext& context,
     m_list = new CCataListView(*m_doc, *this, *m_tree, m_right);
     m_browser = new CNoteBrowserView(this, m_context, m_right);
     m_right->addWidget(m_browser);
+    m_editorPane = new QWidget(m_right);
+    m_editor = new CNoteEditView(m_context, m_editorPane);
+    auto* finder = new FindBar(m_editor, m_editorPane);
+    m_editor->SetFindBar(finder);
+    auto* editorLayout = new QVBoxLayout(m_editorPane);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->setSpacing(0);
+    editorLayout->addWidget(m_editor, 1);
+    editorLayout->addWidget(finder);
+    m_right->addWidget(m_editorPane);
     m_right->addWidget(m_list);
     m_right->setCurrentWidget(m_browser);
 
@@ -101,6 +114,8 @@ CChildFrame::CChildFrame(std::unique_ptr<CTesselyDoc> doc, ViewContext& context,
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] { StatesChanged(); });
     connect(m_browser, &QWebEngineView::loadStarted, this, [this] { StatesChanged(); });
     connect(m_browser, &CNoteBrowserView::pageShown, this, [this] { StatesChanged(); });
+    connect(m_editor, &CNoteEditView::pageLoaded, this, [this] { StatesChanged(); });
+    connect(m_editor, &CNoteEditView::statesChanged, this, [this] { StatesChanged(); });
 
     m_doc->SetWindow(this);
     // The tree selected its root while it was built, before the right pane existed.
@@ -131,6 +146,15 @@ bool CChildFrame::ListShown() const { return m_right->currentWidget() == m_list;
 
 bool CChildFrame::BrowserShown() const { return m_right->currentWidget() == m_browser; }
 
+bool CChildFrame::EditorShown() const { return m_right->currentWidget() == m_editorPane; }
+
+bool CChildFrame::EditorHasFocus() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return EditorShown() && focus &&
+           (focus == m_editor || m_editor->isAncestorOf(focus) ||
+            m_editor->Finder()->isAncestorOf(focus));
+}
+
 bool CChildFrame::PageHasFocus() const {
     const QWidget* focus = QApplication::focusWidget();
     return BrowserShown() && focus && (focus == m_browser || m_browser->isAncestorOf(focus));
@@ -139,6 +163,7 @@ bool CChildFrame::PageHasFocus() const {
 void CChildFrame::StatesChanged() const { m_context.Commands().StatesChanged(); }
 
 void CChildFrame::ShowBrowser() {
+    if (EditorShown()) LeaveEditor();
     if (m_right->currentWidget() != m_browser) {
         m_doc->SetListView(nullptr);
         m_right->setCurrentWidget(m_browser);
@@ -149,12 +174,31 @@ void CChildFrame::CommitCurrentNote() {
     CNote* current = m_history.Current();
     if (m_doc->Protection().IsWriteProtected() || !current) return;
     if (current->GetImportState() == CNote::kBeingDeleted) return;
-    // Pages are changed only in the editor, which stores its text itself.
+    // Pages are changed only in the editor.
+    if (EditorShown() && m_editor->Note() == current && !m_editor->StoreNote()) {
+        m_doc->Messages().ShowMessage(kEditorStoreFailed);
+    }
+}
+
+void CChildFrame::LeaveEditor() {
+    CommitCurrentNote();
+    m_editor->Close();
+}
+
+bool CChildFrame::EditsIn(int mode) const {
+    if (mode == kModeEdit) return true;
+    if (mode == kModeBrowse) return false;
+    // As configured: 0 opens notes in the editor.
+    return m_context.Settings().Options().m_openNotesForViewing == 0;
 }
 
 bool CChildFrame::SwitchToList() {
     if (!m_list || !m_browser) return false;  // still being built
-    CommitCurrentNote();
+    if (EditorShown()) {
+        LeaveEditor();
+    } else {
+        CommitCurrentNote();
+    }
     m_history.Leave();
     m_sourceMode = false;
     m_right->setCurrentWidget(m_list);
@@ -173,15 +217,34 @@ void CChildFrame::ShowGroupList(int groupCode) {
 
 void CChildFrame::ShowNote(CNote* note, bool isNew, int mode, bool source) {
     if (!m_list || !m_browser) return;  // still being built
-    (void)isNew;
-    (void)mode;  // Every note is shown in the browser until the editor arrives.
-    CommitCurrentNote();
+    // A new note is written at once.
+    const bool edit = (isNew && note) || EditsIn(mode);
+    if (edit && note && !source && EditorShown() && m_editor->Note() == note) {
+        // Already being edited: the page and its undo history stay.
+        m_history.Visit(note);
+        return;
+    }
+    if (EditorShown()) {
+        LeaveEditor();
+    } else {
+        CommitCurrentNote();
+    }
     m_history.Visit(note);
-    Display(note, source);
+    Display(note, source, edit);
 }
 
-void CChildFrame::Display(CNote* note, bool source) {
+void CChildFrame::Display(CNote* note, bool source, bool edit) {
     m_sourceMode = false;
+    // Notes being imported show their status page; the source is only ever viewed.
+    if (edit && note && !source && note->GetImportState() == CNote::kNormal) {
+        if (EditorShown() && m_editor->Note() != note) LeaveEditor();
+        m_doc->SetListView(nullptr);
+        m_right->setCurrentWidget(m_editorPane);
+        if (m_editor->Note() != note) m_editor->LoadNote(note, *m_doc);
+        m_editor->setFocus();
+        StatesChanged();
+        return;
+    }
     ShowBrowser();
     if (!note) {
         m_browser->ShowEmpty();
@@ -199,26 +262,47 @@ void CChildFrame::ForgetSearchResult(CNote* note) { m_search->ForgetNote(note); 
 bool CChildFrame::SelectNoteById(std::uint32_t id) { return m_tree->SelectNoteById(id); }
 
 void CChildFrame::GoBack() {
-    CommitCurrentNote();
+    const bool edit = EditorShown();
+    if (edit) {
+        LeaveEditor();
+    } else {
+        CommitCurrentNote();
+    }
     if (CNote* note = m_history.StepBack()) {
-        Display(note, false);
+        Display(note, false, edit);
         m_tree->SelectNote(note, false, false);
     }
 }
 
 void CChildFrame::GoForward() {
-    CommitCurrentNote();
+    const bool edit = EditorShown();
+    if (edit) {
+        LeaveEditor();
+    } else {
+        CommitCurrentNote();
+    }
     if (CNote* note = m_history.StepForward()) {
-        Display(note, false);
+        Display(note, false, edit);
         m_tree->SelectNote(note, false, false);
     }
 }
 
 void CChildFrame::NoteStateChanged(CNote* note) {
+    const bool edited = note && EditorShown() && m_editor->Note() == note;
+    const int state = note ? note->GetImportState() : CNote::kNormal;
+    if (edited && (state == CNote::kQueued || state == CNote::kImporting)) {
+        // A note queued or fetched again leaves the editor unstored, before anything else
+        // may store it: its page is on the way, and the page being edited must not
+        // overwrite it.
+        m_editor->Close();
+        Display(note, false, false);
+    }
     m_tree->RefreshImportState(note);
     if (ListShown()) m_list->RefreshImportState(note);
-    // A status page becomes the captured page once its import has ended.
-    if (note && note == m_history.Current()) m_browser->ShowNote(note, *m_doc, m_sourceMode);
+    if (!edited && note && note == m_history.Current() && BrowserShown()) {
+        // A status page becomes the captured page once its import has ended.
+        m_browser->ShowNote(note, *m_doc, m_sourceMode);
+    }
     StatesChanged();
 }
 

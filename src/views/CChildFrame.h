@@ -11,6 +11,7 @@
 #include "model/DocumentViews.h"
 #include "views/AppSettings.h"
 #include "views/CNoteBrowserView.h"
+#include "views/CNoteEditView.h"
 #include "views/NoteHistory.h"
 #include "views/NotebookWindowOps.h"
 
@@ -50,9 +51,14 @@ public:
     CNoteCataView& Tree() { return *m_tree; }
     CCataListView& List() { return *m_list; }
     CNoteBrowserView& Browser() { return *m_browser; }
+    CNoteEditView& Editor() { return *m_editor; }
+    const CNoteEditView& Editor() const { return *m_editor; }
     CSearchForm& Search() { return *m_search; }
     bool ListShown() const;
     bool BrowserShown() const;
+    // Whether the note is shown in the editor.
+    bool EditorShown() const;
+    bool EditorHasFocus() const;
     // Whether the keyboard focus is in the page of the note shown.
     bool PageHasFocus() const;
     Target ActiveTarget() const;
@@ -128,8 +134,13 @@ private:
     void ShowBrowser();
     // Shows the note list in the right pane; false while the window is being built.
     bool SwitchToList();
-    // Shows the history's current note in the page.
-    void Display(CNote* note, bool source);
+    // Shows the history's current note in the page, or in the editor when edit is set
+    // and the note can be edited now.
+    void Display(CNote* note, bool source, bool edit = false);
+    // Stores the note being edited and lets the editor go.
+    void LeaveEditor();
+    // Whether a note shown with mode goes to the editor.
+    bool EditsIn(int mode) const;
     // What the window shows has changed: so may the states of commands.
     void StatesChanged() const;
 
@@ -143,6 +154,8 @@ private:
     QStackedWidget* m_right = nullptr;
     CCataListView* m_list = nullptr;
     CNoteBrowserView* m_browser = nullptr;
+    QWidget* m_editorPane = nullptr;  // the editor with its find bar
+    CNoteEditView* m_editor = nullptr;
     std::unique_ptr<NotebookWindowCommands> m_commands;
 
     NoteHistory m_history;

@@ -31,6 +31,7 @@
 #include "platform/qt/WebScheme.h"
 #include "views/CommandIds.h"
 #include "views/CommandRegistry.h"
+#include "views/PageKeys.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
 
@@ -499,6 +500,7 @@ void CNoteBrowserView::HighlightSearchWords() {
 }
 
 bool CNoteBrowserView::eventFilter(QObject* watched, QEvent* event) {
+    if (PassMenuKeys(event)) return true;
     switch (event->type()) {
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);

@@ -81,6 +81,68 @@ constexpr int kOffline = 33152;
 inline constexpr std::array kTextSizes = {kTextLargest, kTextLarger, kTextMedium, kTextSmaller,
                                           kTextSmallest};
 
+// The note editor.
+constexpr int kEditCut = 32803;
+constexpr int kEditPaste = 32805;
+constexpr int kEditUndo = 32806;
+constexpr int kEditRedo = 32807;
+constexpr int kEditDelete = 32809;
+constexpr int kFontDialog = 32811;
+constexpr int kPrintDirect = 32815;
+constexpr int kBold = 32821;
+constexpr int kFontNameBox = 32823;
+constexpr int kFontSizeBox = 32824;
+constexpr int kItalic = 32825;
+constexpr int kUnderline = 32826;
+constexpr int kAlignCenter = 32827;
+constexpr int kAlignLeft = 32828;
+constexpr int kAlignRight = 32829;
+constexpr int kBullets = 32831;
+constexpr int kOutdent = 32832;
+constexpr int kIndent = 32833;
+constexpr int kNumbering = 32834;
+constexpr int kHyperlink = 32836;
+constexpr int kInsertTable = 32841;
+constexpr int kInsertRow = 32846;
+constexpr int kInsertColumn = 32847;
+constexpr int kDeleteRows = 32848;
+constexpr int kDeleteColumns = 32849;
+constexpr int kMergeCells = 32850;
+constexpr int kSplitCell = 32851;
+constexpr int kInsertCell = 32852;
+constexpr int kDeleteCells = 32853;
+constexpr int kMakeAbsolute = 32854;
+constexpr int kLockElement = 32855;
+constexpr int kSendToBack = 32856;
+constexpr int kBringToFront = 32857;
+constexpr int kSendBackward = 32858;
+constexpr int kBringForward = 32859;
+constexpr int kBehindText = 32860;
+constexpr int kAboveText = 32861;
+constexpr int kConstrainDrag = 32862;
+constexpr int kNudge = 32863;
+constexpr int kAlignGrid = 32864;
+constexpr int kInsertDate = 32868;
+constexpr int kStyleMenu = 32943;
+constexpr int kBackColourMenu = 32944;
+constexpr int kTextColourDrop = 32945;
+constexpr int kStyleDrop = 32946;
+constexpr int kBackColourDialog = 33305;
+// The text colour menu: the sixteen colours, then automatic.
+constexpr int kTextColourFirst = 32888;
+constexpr int kColourCount = 17;
+// Paragraph formats by number in the format list.
+constexpr int kStyleFirst = 32922;
+constexpr int kMaxStyles = 21;
+// The page background colour menu, in the text colour menu's order.
+constexpr int kBackColourFirst = 117;
+inline constexpr std::array kTableCommands = {kInsertRow,     kInsertColumn, kDeleteRows,
+                                              kDeleteColumns, kMergeCells,   kSplitCell,
+                                              kInsertCell,    kDeleteCells};
+inline constexpr std::array kPositionCommands = {kMakeAbsolute, kLockElement,  kSendToBack,
+                                                 kBringToFront, kSendBackward, kBringForward,
+                                                 kBehindText,   kAboveText,    kConstrainDrag};
+
 // Every number above, so that one defined twice is a compile error.
 inline constexpr std::array kAll = {kNewNotebook,
                                     kOpenNotebook,
@@ -136,7 +198,53 @@ inline constexpr std::array kAll = {kNewNotebook,
                                     kTextMedium,
                                     kTextSmaller,
                                     kTextSmallest,
-                                    kOffline};
+                                    kOffline,
+                                    kEditCut,
+                                    kEditPaste,
+                                    kEditUndo,
+                                    kEditRedo,
+                                    kEditDelete,
+                                    kFontDialog,
+                                    kPrintDirect,
+                                    kBold,
+                                    kFontNameBox,
+                                    kFontSizeBox,
+                                    kItalic,
+                                    kUnderline,
+                                    kAlignCenter,
+                                    kAlignLeft,
+                                    kAlignRight,
+                                    kBullets,
+                                    kOutdent,
+                                    kIndent,
+                                    kNumbering,
+                                    kHyperlink,
+                                    kInsertTable,
+                                    kInsertRow,
+                                    kInsertColumn,
+                                    kDeleteRows,
+                                    kDeleteColumns,
+                                    kMergeCells,
+                                    kSplitCell,
+                                    kInsertCell,
+                                    kDeleteCells,
+                                    kMakeAbsolute,
+                                    kLockElement,
+                                    kSendToBack,
+                                    kBringToFront,
+                                    kSendBackward,
+                                    kBringForward,
+                                    kBehindText,
+                                    kAboveText,
+                                    kConstrainDrag,
+                                    kNudge,
+                                    kAlignGrid,
+                                    kInsertDate,
+                                    kStyleMenu,
+                                    kBackColourMenu,
+                                    kTextColourDrop,
+                                    kStyleDrop,
+                                    kBackColourDialog};
 
 constexpr bool AllDistinct() {
     auto ids = kAll;
@@ -144,5 +252,15 @@ constexpr bool AllDistinct() {
     return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
 }
 static_assert(AllDistinct(), "a command number is defined twice");
+// The numbered ranges of the editor's colour and style menus stay clear of the rest.
+constexpr bool RangeFree(int first, int count) {
+    for (int id : kAll) {
+        if (id >= first && id < first + count) return false;
+    }
+    return true;
+}
+static_assert(RangeFree(kTextColourFirst, kColourCount) && RangeFree(kStyleFirst, kMaxStyles) &&
+                  RangeFree(kBackColourFirst, kColourCount),
+              "a command number falls in a menu's range");
 
 }  // namespace tessely::cmd

@@ -81,6 +81,7 @@ void NotebookWindowCommands::AddViewCommands() {
             return CommandState{search.IsCommandEnabled(id), false};
         });
     m_window.Browser().AddCommands(m_page);
+    m_window.Editor().AddCommands(m_editor);
 }
 
 void NotebookWindowCommands::AddWindowCommands() {
@@ -116,19 +117,26 @@ void NotebookWindowCommands::AddWindowCommands() {
                 w.ListShown() ? w.List().IsCommandEnabled(kNoteBrowse) : w.CurrentNote() != nullptr;
             return CommandState{enabled, w.BrowserShown()};
         });
+    // Switches the shown note between the note view and the editor.
     m_own.Add(
         kNoteEdit,
         [&w] {
             if (w.ListShown()) {
                 w.List().Execute(kNoteEdit);
+            } else if (w.EditorShown()) {
+                if (CNote* note = w.CurrentNote())
+                    w.ShowNote(note, false, NotebookWindowOps::kModeBrowse, false);
             } else if (w.CurrentNote()) {
                 w.ShowNote(w.CurrentNote(), false, NotebookWindowOps::kModeEdit, false);
             }
         },
         [&w] {
             if (w.ListShown()) return CommandState{w.List().IsCommandEnabled(kNoteEdit), false};
+            if (w.EditorShown()) return CommandState{true, true};
+            CNote* note = w.CurrentNote();
             bool writable = !w.Document().Protection().IsWriteProtected();
-            return CommandState{w.CurrentNote() && writable && !w.SourceMode(), false};
+            bool editable = note && writable && note->GetImportState() == CNote::kNormal;
+            return CommandState{editable && !w.SourceMode(), false};
         });
     m_own.Add(
         kNoteShowSource,
@@ -182,6 +190,11 @@ void NotebookWindowCommands::AddWindowCommands() {
 }
 
 std::vector<const CommandScope*> NotebookWindowCommands::Chain() const {
+    // The editor stands where the page stands when it is shown.
+    if (m_window.EditorShown()) {
+        return ChainFor(m_window.ActiveTarget(), true, m_window.EditorHasFocus(),
+                        {&m_tree, &m_list, &m_search, &m_own, &m_editor});
+    }
     return ChainFor(m_window.ActiveTarget(), m_window.BrowserShown(), m_window.PageHasFocus(),
                     {&m_tree, &m_list, &m_search, &m_own, &m_page});
 }

@@ -56,6 +56,7 @@ private:
     CommandScope m_list;
     CommandScope m_search;
     CommandScope m_page;
+    CommandScope m_editor;
     CommandScope m_own;
 };
 
