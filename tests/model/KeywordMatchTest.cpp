@@ -249,7 +249,7 @@ TEST(KeywordMatch, APageIsSearchedAsTheReaderSeesIt) {
         EXPECT_FALSE(note.MatchKeywords({word}, false, false)) << word;
     }
     // A UTF-16 page too.
-    const std::string utf16("\xFF\xFE<\0b\0>\0x\0<\0/\0b\0>\0", 20);
+    const std::string utf16("\xFF\xFE<\0b\0>\0x\0<\0/\0b\0>\0", 18);
     note.m_content.assign(utf16.begin(), utf16.end());
     EXPECT_TRUE(note.MatchKeywords({"x"}, false, false));
     EXPECT_FALSE(note.MatchKeywords({"b"}, false, false));
