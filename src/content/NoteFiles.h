@@ -3,6 +3,7 @@
 // ".files" resource folder, and reading a changed file back into its note.
 
 #include <string>
+#include <vector>
 
 namespace tessely {
 
@@ -20,6 +21,10 @@ std::string GetNoteFilePath(CNote& note, WorkingArea& area);
 // are written byte for byte. False with error set when anything could not be written.
 bool SaveNoteToFile(CNote& note, WorkingArea* area, const std::string& target, bool withFilesFolder,
                     std::string* error = nullptr);
+
+// The keys of the attachments a page note needs beside it: those it lists, then those
+// its style sheets name (and theirs), each once, all present in the notebook.
+std::vector<std::string> AttachmentsOfNote(const CNote& note);
 
 // Writes an attachment unless something already exists at path.
 bool SaveToFileIfMissing(const CNoteAttatch& attachment, const std::string& path);

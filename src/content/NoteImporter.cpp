@@ -175,6 +175,7 @@ bool RunImport(CNote& note, const ImportEnvironment& env) {
             d->Open(false);
             return d;
         };
+        web.pageContentType = downloader.LastContentType();
         CaptureAndTell(note, note.m_source, web, env);
     }
     return true;

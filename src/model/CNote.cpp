@@ -92,7 +92,8 @@ std::unique_ptr<CNote> CNote::CopyTo(CTesselyDoc& target) const {
             std::lock_guard guard(source->Lock());
             const CNoteAttatch* att = source->FindAttachment(key);
             if (!att) continue;
-            if (auto existing = target.KeyForSource(att->m_source)) {
+            // Shared only when it is the same resource: same address, same bytes.
+            if (auto existing = target.KeyForSameData(att->m_source, att->m_data)) {
                 copy->m_attachments.push_back(*existing);
                 continue;
             }

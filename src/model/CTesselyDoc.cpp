@@ -132,7 +132,8 @@ void CTesselyDoc::ReadBody(ArchiveReader& ar) {
                 std::to_string(ar.Remaining()) + " bytes follow the end of the notebook");
     }
     m_fileVersion = version;
-    if (version <= 2) RebuildSourceIndex();
+    // Every version: without it a reopened notebook would store again what it holds.
+    RebuildSourceIndex();
 }
 
 void CTesselyDoc::ReadAttachmentEntries(ArchiveReader& ar) {
@@ -236,21 +237,33 @@ std::string CTesselyDoc::MakeAttachmentKey(std::string_view fileName) {
 }
 
 std::string CTesselyDoc::AddCapturedAttachment(std::string_view fileName, const std::string& source,
-                                               std::vector<char>&& data) {
+                                               std::vector<char>&& data, bool* created) {
     std::string rest = KeyRest(fileName);
     std::lock_guard guard(m_lock);
-    if (auto it = m_sourceIndex.find(source);
-        it != m_sourceIndex.end() && m_attachments.count(it->second)) {
-        return it->second;
+    if (created) *created = false;
+    if (data.empty()) {
+        if (auto it = m_sourceIndex.find(source); it != m_sourceIndex.end()) {
+            for (const std::string& key : it->second) {
+                if (m_attachments.count(key)) return key;
+            }
+        }
+    } else if (std::string same = SameDataKeyLocked(source, data); !same.empty()) {
+        return same;
     }
     auto attachment = std::make_unique<CNoteAttatch>();
     std::string key = FreeKey(rest);
     attachment->SetKey(key);
     attachment->m_source = source;
     attachment->m_data = std::move(data);
-    m_sourceIndex[source] = key;
+    IndexSourceLocked(source, key);
     m_attachments[key] = std::move(attachment);
+    if (created) *created = true;
     return key;
+}
+
+void CTesselyDoc::FillAttachment(const std::string& key, std::vector<char>&& data) {
+    std::lock_guard guard(m_lock);
+    if (CNoteAttatch* att = FindAttachment(key)) att->m_data = std::move(data);
 }
 
 CNoteAttatch* CTesselyDoc::NewAttachment(const std::string& key, std::string source,
@@ -261,8 +274,8 @@ CNoteAttatch* CTesselyDoc::NewAttachment(const std::string& key, std::string sou
         attachment->SetKey(key);
         CNoteAttatch* raw = attachment.get();
         std::lock_guard guard(m_lock);
-        m_sourceIndex[raw->m_source] = key;
         m_attachments[key] = std::move(attachment);
+        IndexSourceLocked(raw->m_source, key);
         return raw;
     } catch (const std::exception&) {
         Messages().ShowMessage(msg::kGenericFailure);
@@ -276,7 +289,7 @@ bool CTesselyDoc::AddAttachment(std::unique_ptr<CNoteAttatch> attachment) {
     // Another thread may have taken the key meanwhile.
     if (m_attachments.count(key)) key = FreeKey(key.substr(3));
     attachment->SetKey(key);
-    m_sourceIndex[attachment->m_source] = key;
+    IndexSourceLocked(attachment->m_source, key);
     m_attachments[key] = std::move(attachment);
     return true;
 }
@@ -290,12 +303,40 @@ std::optional<std::string> CTesselyDoc::KeyForSource(const std::string& source) 
     std::lock_guard guard(m_lock);
     auto it = m_sourceIndex.find(source);
     if (it == m_sourceIndex.end()) return std::nullopt;
-    return it->second;
+    for (const std::string& key : it->second) {
+        if (m_attachments.count(key)) return key;
+    }
+    return std::nullopt;
+}
+
+std::string CTesselyDoc::SameDataKeyLocked(const std::string& source,
+                                           const std::vector<char>& data) const {
+    auto it = m_sourceIndex.find(source);
+    if (it == m_sourceIndex.end()) return std::string();
+    for (const std::string& key : it->second) {
+        const CNoteAttatch* att = FindAttachment(key);
+        if (att && att->m_data == data) return key;
+    }
+    return std::string();
+}
+
+std::optional<std::string> CTesselyDoc::KeyForSameData(const std::string& source,
+                                                       const std::vector<char>& data) const {
+    std::lock_guard guard(m_lock);
+    std::string key = SameDataKeyLocked(source, data);
+    if (key.empty()) return std::nullopt;
+    return key;
+}
+
+void CTesselyDoc::IndexSourceLocked(const std::string& source, const std::string& key) {
+    std::vector<std::string>& keys = m_sourceIndex[source];
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
 
 void CTesselyDoc::RebuildSourceIndexLocked() {
     m_sourceIndex.clear();
-    for (const auto& [key, attachment] : m_attachments) m_sourceIndex[attachment->m_source] = key;
+    for (const auto& [key, attachment] : m_attachments)
+        IndexSourceLocked(attachment->m_source, key);
 }
 
 void CTesselyDoc::RebuildSourceIndex() {

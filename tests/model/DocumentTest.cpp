@@ -241,12 +241,18 @@ TEST_F(Document, AttachmentKeysAreSafeAndUnique) {
 TEST_F(Document, CapturedAttachmentsAreFiledOncePerSource) {
     std::string a = doc.AddCapturedAttachment("pic.png", "http://a.invalid/pic.png", {'1'});
     std::string b = doc.AddCapturedAttachment("pic.png", "http://b.invalid/pic.png", {'2'});
-    std::string again = doc.AddCapturedAttachment("pic.png", "http://a.invalid/pic.png", {'3'});
+    std::string same = doc.AddCapturedAttachment("pic.png", "http://a.invalid/pic.png", {'1'});
+    // The same address with other bytes is another version of the resource: kept apart.
+    std::string changed = doc.AddCapturedAttachment("pic.png", "http://a.invalid/pic.png", {'3'});
     EXPECT_EQ(a, "tslpic.png");
     EXPECT_EQ(b, "tsl-1pic.png");
-    EXPECT_EQ(again, a);
+    EXPECT_EQ(same, a);
+    EXPECT_EQ(changed, "tsl-2pic.png");
     EXPECT_EQ(doc.FindAttachment(a)->m_data, std::vector<char>{'1'});
     EXPECT_EQ(doc.KeyForSource("http://b.invalid/pic.png"), b);
+    EXPECT_EQ(doc.KeyForSource("http://a.invalid/pic.png"), a);
+    EXPECT_EQ(doc.KeyForSameData("http://a.invalid/pic.png", {'3'}), changed);
+    EXPECT_FALSE(doc.KeyForSameData("http://a.invalid/pic.png", {'4'}));
 }
 
 TEST_F(Document, PurgeDropsUnusedAttachments) {
