@@ -44,8 +44,10 @@ struct Row {
 // of the attributes that name files, srcset candidates, url() and @import strings.
 std::vector<std::string> ReferencesIn(const std::string& written) {
     std::vector<std::string> out;
-    // Quotes in style attributes are written as references.
-    const std::string text = std::regex_replace(written, std::regex("&quot;"), "\"");
+    // Quotes in style attributes are written as references. Scripts are not captured:
+    // what they name is not looked for.
+    std::string text = std::regex_replace(written, std::regex("&quot;"), "\"");
+    text = std::regex_replace(text, std::regex("<script[^>]*>", std::regex::icase), "<script>");
     static const std::regex attribute(
         R"re(\s(src|href|xlink:href|poster|data|background|srcset)\s*=\s*("([^"]*)"|'([^']*)'|([^\s>]+)))re",
         std::regex::icase);
@@ -213,6 +215,11 @@ TEST_F(CaptureExport, EveryKindOfReferenceIsCapturedAndExported) {
         {"a style sheet by its content type",
          "<link rel=stylesheet href=\"style.php?v=1\">",
          {{"style.php", "text/css", "p{background:url(z.png)}"}, {"z.png", "image/png", ""}}},
+        // Scripts and the pages other links name are never fetched (checked below).
+        {"noscript kept, scripts left out",
+         "<script src=\"app.js\"></script><link rel=canonical href=\"other.html\">"
+         "<link rel=preload as=script href=\"pre.js\"><noscript><img src=\"ns.png\"></noscript>",
+         {{"ns.png", "image/png", ""}}},
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const std::string folder = "/r" + std::to_string(r) + "/";
@@ -239,6 +246,8 @@ TEST_F(CaptureExport, EveryKindOfReferenceIsCapturedAndExported) {
             }
         }
         EXPECT_EQ(page.find(server.BaseUrl() + folder + "sub/b.png"), std::string::npos) << page;
+        for (const char* never : {"app.js", "other.html", "pre.js", "sub/next.html"})
+            EXPECT_EQ(server.RequestCount(folder + never), 0) << never;
     }
 }
 
@@ -291,4 +300,28 @@ TEST_F(CaptureExport, KeysFollowThePageWhateverArrivesFirst) {
             EXPECT_EQ(Text(att->m_data), std::string("GIF ") + static_cast<char>('a' + i));
         }
     }
+}
+
+TEST_F(CaptureExport, APageInAnotherCharsetKeepsItAndResolvesItsAddressesInIt) {
+    // Big5: "圖片.bmp" for the picture, "中文頁" as text; the charset only in the header.
+    const std::string picture = "\xB9\xCF\xA4\xF9.bmp";
+    const std::string text = "<p>\xA4\xA4\xA4\xE5\xAD\xB6</p>";
+    server.Serve("/c/page.html", 200, "text/html; charset=big5",
+                 "<html><head><title>t</title></head><body><img src=\"" + picture + "\">" + text +
+                     "</body></html>");
+    server.Serve("/c/\xE5\x9C\x96\xE7\x89\x87.bmp", 200, "image/bmp", "BIG5 BMP");
+    server.Start();
+    CTesselyDoc doc;
+    CNote* note = Capture(doc, server.Url("/c/page.html"));
+    EXPECT_EQ(server.RequestCount("/c/\xE5\x9C\x96\xE7\x89\x87.bmp"), 1);
+    const std::string key = "tsl\xE5\x9C\x96\xE7\x89\x87.bmp";
+    ASSERT_NE(doc.FindAttachment(key), nullptr);
+    // The page stays Big5, says so itself now, and names the key in ASCII.
+    EXPECT_EQ(Text(note->m_content),
+              "<html><head><meta charset=\"big5\"><title>t</title></head><body>"
+              "<img src=\"tsl%E5%9C%96%E7%89%87.bmp\">" +
+                  text + "</body></html>");
+    const std::string page = ExportAndCheck(*note, "big5");
+    EXPECT_NE(page.find("src=\"big5.files/tsl%E5%9C%96%E7%89%87.bmp\""), std::string::npos) << page;
+    EXPECT_EQ(test::ReadFileBytes(dir.File("big5.files/" + key)), "BIG5 BMP");
 }

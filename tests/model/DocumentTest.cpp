@@ -342,3 +342,19 @@ TEST_F(Document, NotebookPropertiesShowTheFileAndChangeTheTexts) {
     EXPECT_FALSE(ApplyNotebookProperties(doc, "x", "y"));
     EXPECT_EQ(doc.m_text1, "one");
 }
+
+TEST_F(Document, ASharedAttachmentStaysWhileAnyNoteUsesIt) {
+    std::string key = doc.AddCapturedAttachment("s.css", "http://a.invalid/s.css", {'c'});
+    CNote* first = doc.Root()->NewNote("first");
+    CNote* second = doc.Root()->NewNote("second");
+    first->m_attachments = {key};
+    second->m_attachments = {key};
+    ASSERT_TRUE(first->DeleteSelf());
+    doc.PurgeAttachments();
+    EXPECT_NE(doc.FindAttachment(key), nullptr);
+    EXPECT_EQ(doc.KeyForSource("http://a.invalid/s.css"), key);
+    ASSERT_TRUE(second->DeleteSelf());
+    doc.PurgeAttachments();
+    EXPECT_EQ(doc.FindAttachment(key), nullptr);
+    EXPECT_FALSE(doc.KeyForSource("http://a.invalid/s.css"));
+}
