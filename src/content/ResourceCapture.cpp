@@ -351,8 +351,10 @@ void StoreSheet(CNote& note, const std::string& location, const CaptureSettings&
         if (changed) css = RewriteCss(css, cssRefs);
     }
     // Offline no header tells the sheet's charset: the sheet says it itself.
-    if (declared.empty() && !sheet.headerCharset.empty() &&
-        sheet.headerCharset != work.pageCharset) {
+    const std::string& header = sheet.headerCharset;
+    const bool asPage =
+        IsUtf8Charset(header) ? IsUtf8Charset(work.pageCharset) : header == work.pageCharset;
+    if (declared.empty() && !header.empty() && !asPage) {
         css = "@charset \"" + sheet.headerCharset + "\";\n" + css;
         changed = true;
     }

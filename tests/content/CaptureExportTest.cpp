@@ -325,3 +325,22 @@ TEST_F(CaptureExport, APageInAnotherCharsetKeepsItAndResolvesItsAddressesInIt) {
     EXPECT_NE(page.find("src=\"big5.files/tsl%E5%9C%96%E7%89%87.bmp\""), std::string::npos) << page;
     EXPECT_EQ(test::ReadFileBytes(dir.File("big5.files/" + key)), "BIG5 BMP");
 }
+
+TEST_F(CaptureExport, AStyleSheetInAnotherCharsetSaysItAndResolvesItsAddressesInIt) {
+    server.Serve("/cs/page.html", 200, "text/html; charset=utf-8",
+                 "<meta charset=utf-8><link rel=stylesheet href=\"s.css\">");
+    server.Serve("/cs/s.css", 200, "text/css; charset=big5",
+                 "p{background:url(\xB9\xCF\xA4\xF9.png)}");
+    server.Serve("/cs/\xE5\x9C\x96\xE7\x89\x87.png", 200, "image/png", "BIG5 PNG");
+    server.Start();
+    CTesselyDoc doc;
+    CNote* note = Capture(doc, server.Url("/cs/page.html"));
+    EXPECT_EQ(server.RequestCount("/cs/\xE5\x9C\x96\xE7\x89\x87.png"), 1);
+    const CNoteAttatch* sheet = doc.FindAttachment("tsls.css");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(Text(sheet->m_data),
+              "@charset \"big5\";\np{background:url(tsl%E5%9C%96%E7%89%87.png)}");
+    ExportAndCheck(*note, "sheet");
+    EXPECT_EQ(test::ReadFileBytes(dir.File("sheet.files/tsl\xE5\x9C\x96\xE7\x89\x87.png")),
+              "BIG5 PNG");
+}
