@@ -557,8 +557,11 @@ bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, boo
         if (listed.insert(key).second) note.m_attachments.push_back(std::move(key));
     }
 
-    // A charset that only the HTTP header gave is lost offline: the page says it now.
-    if (depth == 0 && !utf16 && !header.empty() && declared.empty() && ext == "htm") {
+    // A charset that only the HTTP header gave is lost offline: the page says it now, in
+    // front of any <meta> that says otherwise (the first one counts).
+    const bool declaredAsHeader =
+        IsUtf8Charset(header) ? !declared.empty() && IsUtf8Charset(declared) : declared == header;
+    if (depth == 0 && !utf16 && !bom && !header.empty() && !declaredAsHeader && ext == "htm") {
         PageLink meta;
         meta.place = PageLink::Place::kRaw;
         meta.position = MetaInsertPosition(page);

@@ -344,3 +344,18 @@ TEST_F(CaptureExport, AStyleSheetInAnotherCharsetSaysItAndResolvesItsAddressesIn
     EXPECT_EQ(test::ReadFileBytes(dir.File("sheet.files/tsl\xE5\x9C\x96\xE7\x89\x87.png")),
               "BIG5 PNG");
 }
+
+TEST_F(CaptureExport, TheHeadersCharsetWinsOverThePagesOwnOffline) {
+    // Browsers read the header's charset first; offline the first <meta> is what is left.
+    server.Serve("/h/page.html", 200, "text/html; charset=UTF-8",
+                 "<head><meta charset=\"windows-1252\"></head><p>caf\xC3\xA9</p>");
+    server.Serve("/h/same.html", 200, "text/html; charset=utf-8",
+                 "<head><meta charset=utf-8></head><p>caf\xC3\xA9</p>");
+    server.Start();
+    CTesselyDoc doc;
+    EXPECT_EQ(
+        Text(Capture(doc, server.Url("/h/page.html"))->m_content),
+        "<head><meta charset=\"utf-8\"><meta charset=\"windows-1252\"></head><p>caf\xC3\xA9</p>");
+    EXPECT_EQ(Text(Capture(doc, server.Url("/h/same.html"))->m_content),
+              "<head><meta charset=utf-8></head><p>caf\xC3\xA9</p>");
+}
