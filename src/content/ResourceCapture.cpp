@@ -286,14 +286,15 @@ std::map<std::string, std::string> FetchAll(CNote& note,
         if (!arrived[i].ok) continue;
         const PageReference& ref = *wanted[i];
         const std::string& type = arrived[i].contentType;
-        if (ref.kind == PageReference::kXmlStyleSheet) {
+        const bool css = ref.isStyleSheet || IsCssType(type) || IsCssFile(ref.text);
+        if (ref.kind == PageReference::kXmlStyleSheet && !css) {
             // An XSL sheet is captured itself first, on the capturing thread: that adds
             // to the note's attachment list, which the workers must not touch.
             if (depth < kMaxStyleSheetDepth)
                 Capture(note, ref.location, arrived[i].data, false, settings, run, depth + 1);
             keys[ref.location] = doc.AddCapturedAttachment(
                 KeyName(ref.text, type, false), ref.location, std::move(arrived[i].data));
-        } else if (ref.isStyleSheet || IsCssType(type)) {
+        } else if (css) {
             bool created = false;
             std::string key = doc.AddCapturedAttachment(KeyName(ref.text, type, true), ref.location,
                                                         std::vector<char>(), &created);

@@ -359,3 +359,19 @@ TEST_F(CaptureExport, TheHeadersCharsetWinsOverThePagesOwnOffline) {
     EXPECT_EQ(Text(Capture(doc, server.Url("/h/same.html"))->m_content),
               "<head><meta charset=utf-8></head><p>caf\xC3\xA9</p>");
 }
+
+TEST_F(CaptureExport, AnXmlPagesCssStyleSheetKeepsItsPictures) {
+    server.Serve(
+        "/x/page.xml", 200, "text/xml",
+        "<?xml version=\"1.0\"?><?xml-stylesheet type=\"text/css\" href=\"s.css\"?><doc/>");
+    server.Serve("/x/s.css", 200, "text/css", "doc{background:url(p.png)}");
+    server.Serve("/x/p.png", 200, "image/png", "PNG");
+    server.Start();
+    CTesselyDoc doc;
+    CNote* note = Capture(doc, server.Url("/x/page.xml"));
+    ASSERT_EQ(note->m_strExt, "xml");
+    EXPECT_EQ(Text(doc.FindAttachment("tsls.css")->m_data), "doc{background:url(tslp.png)}");
+    const std::string page = ExportAndCheck(*note, "xml");
+    EXPECT_NE(page.find("href=\"xml.files/tsls.css\""), std::string::npos) << page;
+    EXPECT_EQ(test::ReadFileBytes(dir.File("xml.files/tslp.png")), "PNG");
+}
