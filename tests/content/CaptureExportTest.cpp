@@ -375,3 +375,23 @@ TEST_F(CaptureExport, AnXmlPagesCssStyleSheetKeepsItsPictures) {
     EXPECT_NE(page.find("href=\"xml.files/tsls.css\""), std::string::npos) << page;
     EXPECT_EQ(test::ReadFileBytes(dir.File("xml.files/tslp.png")), "PNG");
 }
+
+TEST_F(CaptureExport, ResourcesAreNamedForWhatTheirContentTypeSays) {
+    // A browser opening the page from disk goes by the extension.
+    server.Serve("/n/page.html", 200, "text/html",
+                 "<link rel=stylesheet href=\"style.php?v=2\"><img src=\"image.py\">"
+                 "<img src=\"photo.jpeg\"><img src=\"noext\">");
+    server.Serve("/n/style.php", 200, "text/css", "@font-face{src:url(font)}");
+    server.Serve("/n/font", 200, "font/woff2", "WOFF2");
+    server.Serve("/n/image.py", 200, "image/svg+xml", "<svg/>");
+    server.Serve("/n/photo.jpeg", 200, "image/jpeg", "JPEG");
+    server.Serve("/n/noext", 200, "application/octet-stream", "BYTES");
+    server.Start();
+    CTesselyDoc doc;
+    CNote* note = Capture(doc, server.Url("/n/page.html"));
+    EXPECT_EQ(note->m_attachments,
+              (std::vector<std::string>{"tslstyle.css", "tslimage.svg", "tslphoto.jpeg", "tslnoext",
+                                        "tslfont.woff2"}));
+    EXPECT_EQ(Text(doc.FindAttachment("tslstyle.css")->m_data),
+              "@font-face{src:url(tslfont.woff2)}");
+}
