@@ -344,10 +344,75 @@ void CTesselyDoc::RebuildSourceIndex() {
     RebuildSourceIndexLocked();
 }
 
+namespace {
+
+bool IsCssKey(const std::string& key) {
+    return key.size() >= 4 && (key.compare(key.size() - 4, 4, ".css") == 0 ||
+                               key.compare(key.size() - 4, 4, ".CSS") == 0);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The addresses a style sheet may name attachments by: what stands after "(" or a
+// quote up to a quote, ")", "#", "?" or a blank, percent escapes decoded.
+template <typename Visit>
+void ForEachSheetAddress(const std::vector<char>& css, Visit visit) {
+    const std::size_t n = css.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (css[i] != '(' && css[i] != '"' && css[i] != '\'') continue;
+        std::size_t start = i + 1;
+        while (start < n && (css[start] == ' ' || css[start] == '"' || css[start] == '\'')) ++start;
+        std::size_t end = start;
+        while (end < n &&
+               std::string_view("\"')#? \t\r\n").find(css[end]) == std::string_view::npos)
+            ++end;
+        if (end - start < 4 || end - start > 1000) continue;
+        std::string address(css.data() + start, end - start);
+        if (address.find('%') != std::string::npos) {
+            std::string decoded;
+            for (std::size_t k = 0; k < address.size(); ++k) {
+                if (address[k] == '%' && k + 2 < address.size() && HexDigit(address[k + 1]) >= 0 &&
+                    HexDigit(address[k + 2]) >= 0) {
+                    decoded +=
+                        static_cast<char>(HexDigit(address[k + 1]) * 16 + HexDigit(address[k + 2]));
+                    k += 2;
+                } else {
+                    decoded += address[k];
+                }
+            }
+            visit(decoded);
+        }
+        visit(address);
+    }
+}
+
+}  // namespace
+
 void CTesselyDoc::PurgeAttachments() {
     std::lock_guard guard(m_lock);
     for (auto& [key, attachment] : m_attachments) attachment->m_refCount = 0;
     m_root->RecountAttachmentUse();
+    // What a kept style sheet names is kept too, whether or not a note lists it: a
+    // sheet shared by notes may name fonts and pictures that only one of them listed.
+    std::vector<const CNoteAttatch*> sheets;
+    for (const auto& [key, attachment] : m_attachments) {
+        if (attachment->m_refCount > 0 && IsCssKey(key)) sheets.push_back(attachment.get());
+    }
+    while (!sheets.empty()) {
+        const CNoteAttatch* sheet = sheets.back();
+        sheets.pop_back();
+        ForEachSheetAddress(sheet->m_data, [&](const std::string& address) {
+            auto it = m_attachments.find(address);
+            if (it == m_attachments.end() || it->second->m_refCount > 0) return;
+            ++it->second->m_refCount;
+            if (IsCssKey(address)) sheets.push_back(it->second.get());
+        });
+    }
     bool removed = false;
     for (auto it = m_attachments.begin(); it != m_attachments.end();) {
         if (it->second->m_refCount == 0) {

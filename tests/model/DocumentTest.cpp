@@ -358,3 +358,23 @@ TEST_F(Document, ASharedAttachmentStaysWhileAnyNoteUsesIt) {
     EXPECT_EQ(doc.FindAttachment(key), nullptr);
     EXPECT_FALSE(doc.KeyForSource("http://a.invalid/s.css"));
 }
+
+TEST_F(Document, PurgeKeepsWhatAKeptStyleSheetNames) {
+    // The font and the picture are listed by no note: only the sheet names them, once
+    // plainly and once percent-escaped (as in sheets of other charsets).
+    std::string font = doc.AddCapturedAttachment("f.woff2", "http://a.invalid/f.woff2", {'f'});
+    std::string pic = doc.AddCapturedAttachment("\xC3\xA9.png", "http://a.invalid/e.png", {'p'});
+    std::string inner = doc.AddCapturedAttachment("i.css", "http://a.invalid/i.css", {'i'});
+    std::string gone = doc.AddCapturedAttachment("g.png", "http://a.invalid/g.png", {'g'});
+    const std::string css = "@import \"" + inner + "\";@font-face{src:url( " + font +
+                            " )} p{background:url('tsl%C3%A9.png#x')} /* tslg.pngx */";
+    std::string sheet = doc.AddCapturedAttachment("s.css", "http://a.invalid/s.css",
+                                                  std::vector<char>(css.begin(), css.end()));
+    const std::string innerCss = "q{background:url(" + gone + "x)}";
+    doc.FindAttachment(inner)->m_data.assign(innerCss.begin(), innerCss.end());
+    doc.Root()->NewNote("n")->m_attachments = {sheet};
+    doc.PurgeAttachments();
+    for (const std::string& key : {sheet, font, pic, inner})
+        EXPECT_NE(doc.FindAttachment(key), nullptr) << key;
+    EXPECT_EQ(doc.FindAttachment(gone), nullptr);
+}
