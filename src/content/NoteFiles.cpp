@@ -50,21 +50,6 @@ bool IsPageType(const std::string& ext) { return ext == "htm" || ext == "xml"; }
 // The name an attachment key is written under, and how a page refers to it.
 std::string KeyFileName(const std::string& key) { return SafeFileName(key, "tsl"); }
 
-// The attachment an address names: the key as written, or percent-escaped (as keys are
-// written into pages of other charsets). Caller holds the lock.
-const CNoteAttatch* AttachmentOf(const CTesselyDoc& doc, std::string_view address) {
-    const std::string name(address.substr(0, address.find_first_of("?#")));
-    if (name.empty()) return nullptr;
-    if (const CNoteAttatch* att = doc.FindAttachment(name)) return att;
-    if (name.find('%') == std::string::npos) return nullptr;
-    return doc.FindAttachment(PercentDecode(name));
-}
-
-std::string_view Fragment(std::string_view address) {
-    const std::size_t hash = address.find('#');
-    return hash == std::string_view::npos ? std::string_view() : address.substr(hash);
-}
-
 bool IsCssKey(const std::string& key) {
     return key.size() >= 4 && LowerAscii(std::string_view(key).substr(key.size() - 4)) == ".css";
 }
@@ -235,6 +220,19 @@ bool ReloadFromFile(CNote& note, const std::string& pathIn, std::string* error) 
     }
     note.m_content = std::move(data);
     return true;
+}
+
+const CNoteAttatch* AttachmentOf(const CTesselyDoc& doc, std::string_view address) {
+    const std::string name(address.substr(0, address.find_first_of("?#")));
+    if (name.empty()) return nullptr;
+    if (const CNoteAttatch* att = doc.FindAttachment(name)) return att;
+    if (name.find('%') == std::string::npos) return nullptr;
+    return doc.FindAttachment(PercentDecode(name));
+}
+
+std::string_view Fragment(std::string_view address) {
+    const std::size_t hash = address.find('#');
+    return hash == std::string_view::npos ? std::string_view() : address.substr(hash);
 }
 
 std::vector<std::string> AttachmentsOfNote(const CNote& note) {

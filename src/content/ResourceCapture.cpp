@@ -149,22 +149,6 @@ bool IsCssFile(std::string_view text) {
     return text.size() >= 4 && EqualsNoCase(text.substr(text.size() - 4), ".css");
 }
 
-// "#part" of an address, kept on the key (SVG sprites, font ids).
-std::string_view Fragment(std::string_view text) {
-    std::size_t hash = text.find('#');
-    return hash == std::string_view::npos ? std::string_view() : text.substr(hash);
-}
-
-// The attachment an address in a stored page or sheet names, written as it is or
-// percent-escaped (as keys are in pages of other charsets). Caller holds the lock.
-const CNoteAttatch* AttachmentOf(const CTesselyDoc& doc, std::string_view address) {
-    const std::string name(address.substr(0, address.find_first_of("?#")));
-    if (name.empty()) return nullptr;
-    if (const CNoteAttatch* att = doc.FindAttachment(name)) return att;
-    if (name.find('%') == std::string::npos) return nullptr;
-    return doc.FindAttachment(PercentDecode(name));
-}
-
 // A key as it is written into a page or sheet: as it is in UTF-8 text, percent-escaped
 // in text of any other charset.
 std::string WrittenKey(const std::string& key, bool utf8) { return utf8 ? key : AsciiAddress(key); }
