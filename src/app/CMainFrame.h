@@ -39,6 +39,11 @@ public:
     bool CloseNotebook(CChildFrame* window);
     // Closes every notebook window; false when one refused.
     bool CloseAll();
+    // Replaces a notebook's window by a new one on its file's version on disk, dropping
+    // unsaved changes; false when the window refused to close or the file could not be read.
+    bool ReloadNotebook(CChildFrame* window);
+    // Offers to reload each notebook whose file another program changed, once per change.
+    void CheckDiskChanges();
 
     CChildFrame* ActiveWindow() const;
     std::vector<CChildFrame*> Windows() const;
@@ -75,6 +80,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -101,6 +107,7 @@ private:
     CommandScope m_scope;
     QTimer m_autosave;
     QTimer m_commandStates;
+    bool m_checkingDisk = false;
 };
 
 }  // namespace tessely
