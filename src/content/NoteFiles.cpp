@@ -132,6 +132,15 @@ bool RewriteAttachmentReferences(std::string& page, const CTesselyDoc& doc,
             link.replace = any = true;
         }
     }
+    // A base address left in a page stored before captures emptied it would send the
+    // references to its files to the web.
+    if (!named.empty()) {
+        for (PageLink& link : links) {
+            if (link.role != PageLink::Role::kBase) continue;
+            link.replacement.clear();
+            link.replace = any = true;
+        }
+    }
     if (any) page = RewritePageLinks(page, links);
     return any;
 }
