@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build-release}"
 source scripts/deps.sh
-tessely_install_deps wget curl python3
+tessely_install_deps wget curl python3 bc
 docs="$(rustc --print sysroot)/share/doc/rust/html"
 [ -d "$docs/std" ] || { echo "no Rust documentation at $docs" >&2; exit 1; }
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSELY_TESTS=OFF >/dev/null
