@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <set>
 #include <thread>
 
@@ -40,50 +40,86 @@ struct Row {
     std::vector<Resource> resources;
 };
 
-// Every address the exported text refers to, found by plain patterns: attribute values
-// of the attributes that name files, srcset candidates, url() and @import strings.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// A quoted or bare value at i (blanks before it skipped); bare ones end at a blank or at
+// one of stops.
+std::string ValueAt(const std::string& text, std::size_t i, const std::string& stops) {
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    if (i >= text.size()) return std::string();
+    if (text[i] == '"' || text[i] == '\'') {
+        const std::size_t close = text.find(text[i], i + 1);
+        return close == std::string::npos ? std::string() : text.substr(i + 1, close - i - 1);
+    }
+    std::size_t end = i;
+    while (end < text.size() && !IsSpace(text[end]) && stops.find(text[end]) == std::string::npos)
+        ++end;
+    return text.substr(i, end - i);
+}
+
+std::string Trimmed(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(" \t\n");
+    if (b == std::string::npos) return std::string();
+    return s.substr(b, s.find_last_not_of(" \t\n") - b + 1);
+}
+
+// Every address the exported text refers to, found by plain searches: attribute values
+// of the attributes that name files, srcset candidates, url(), @import and image-set()
+// strings.
 std::vector<std::string> ReferencesIn(const std::string& written) {
     std::vector<std::string> out;
     // Quotes in style attributes are written as references. Scripts are not captured:
     // what they name is not looked for.
-    std::string text = std::regex_replace(written, std::regex("&quot;"), "\"");
-    text = std::regex_replace(text, std::regex("<script[^>]*>", std::regex::icase), "<script>");
-    static const std::regex attribute(
-        R"re(\s(src|href|xlink:href|poster|data|background|srcset)\s*=\s*("([^"]*)"|'([^']*)'|([^\s>]+)))re",
-        std::regex::icase);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), attribute);
-         it != std::sregex_iterator(); ++it) {
-        const std::string name = (*it)[1];
-        std::string value = (*it)[3].matched ? (*it)[3] : (*it)[4].matched ? (*it)[4] : (*it)[5];
-        if (name == "srcset" || name == "SRCSET") {
-            std::size_t at = 0;
-            while (at < value.size()) {
-                std::size_t comma = value.find(", ", at);
-                std::string candidate =
-                    value.substr(at, comma == std::string::npos ? comma : comma - at);
-                candidate.erase(0, candidate.find_first_not_of(' '));
+    std::string text = ReplaceAll(written, "&quot;", "\"");
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t at = 0; (at = lower.find("<script", at)) != std::string::npos;) {
+        const std::size_t close = lower.find('>', at);
+        if (close == std::string::npos) break;
+        text.replace(at, close - at, "<script");
+        lower.replace(at, close - at, "<script");
+        at += 7;
+    }
+    for (const std::string name :
+         {"src", "href", "xlink:href", "poster", "data", "background", "srcset"}) {
+        for (std::size_t at = 0; (at = lower.find(name, at)) != std::string::npos; ++at) {
+            if (at == 0 || !IsSpace(lower[at - 1])) continue;
+            std::size_t eq = at + name.size();
+            while (eq < lower.size() && IsSpace(lower[eq])) ++eq;
+            if (eq >= lower.size() || lower[eq] != '=') continue;
+            const std::string value = ValueAt(text, eq + 1, ">");
+            if (name != "srcset") {
+                out.push_back(value);
+                continue;
+            }
+            std::size_t from = 0;
+            for (;;) {
+                const std::size_t comma = value.find(", ", from);
+                const std::string candidate = Trimmed(value.substr(from, comma - from));
                 out.push_back(candidate.substr(0, candidate.find(' ')));
                 if (comma == std::string::npos) break;
-                at = comma + 2;
+                from = comma + 2;
             }
-        } else {
-            out.push_back(value);
         }
     }
-    static const std::regex css(
-        R"re(url\(\s*(?:"([^"]*)"|'([^']*)'|([^)\s]*))\s*\)|@import\s+(?:"([^"]*)"|'([^']*)'))re",
-        std::regex::icase);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), css);
-         it != std::sregex_iterator(); ++it) {
-        for (int g = 1; g <= 5; ++g) {
-            if ((*it)[g].matched) out.push_back((*it)[g]);
+    for (const std::string opener : {"url(", "@import", "image-set("}) {
+        for (std::size_t at = 0; (at = lower.find(opener, at)) != std::string::npos; ++at) {
+            const std::size_t i = at + opener.size();
+            std::size_t first = i;
+            while (first < text.size() && IsSpace(text[first])) ++first;
+            const bool quoted = first < text.size() && (text[first] == '"' || text[first] == '\'');
+            // @import and image-set() name their sheets and pictures by strings.
+            if (opener != "url(" && !quoted) continue;
+            const std::string value = Trimmed(ValueAt(text, i, ")"));
+            if (!value.empty()) out.push_back(value);
         }
     }
-    // image-set("a.png" 1x): a bare string names a picture there.
-    static const std::regex imageSet(R"re(image-set\(\s*"([^"]*)")re", std::regex::icase);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), imageSet);
-         it != std::sregex_iterator(); ++it)
-        out.push_back((*it)[1]);
     return out;
 }
 
