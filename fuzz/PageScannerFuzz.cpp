@@ -2,6 +2,7 @@
 // reference marked for rewriting, the link collector, the title reader, the address
 // helpers and the UTF-16 page conversion. Besides not crashing:
 // - every reference's text stands in the page where the reference says;
+// - the positioned links lie in the page, in order, and never overlap;
 // - an address that parses formats to one that parses to the same address;
 // - valid UTF-8 survives the trip through UTF-16, and any UTF-16 comes out valid UTF-8.
 //
@@ -14,6 +15,8 @@
 #include <string_view>
 
 #include "content/HtmlText.h"
+#include "content/PageCharset.h"
+#include "content/PageLinks.h"
 #include "content/PageScanner.h"
 #include "content/Url.h"
 #include "model/Utf.h"
@@ -80,6 +83,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     scanner.RewritePage(page);
+
+    std::vector<PageLink> links = ScanPageLinks(page, base);
+    std::size_t end = 0;
+    for (PageLink& link : links) {
+        Check(link.position <= page.size() && link.length <= page.size() - link.position);
+        if (link.place != PageLink::Place::kInsert) {
+            Check(link.position >= end);
+            end = link.position + link.length;
+        }
+        link.replace = true;
+        link.replacement = "tsl \"'&,>" + link.address;
+    }
+    RewritePageLinks(page, links);
+    ToUtf8(page.substr(0, 256), DeclaredPageCharset(page));
 
     for (const auto& [address, text] : CollectLinks(page, base)) {
         Check(IsHttpUrl(address));

@@ -77,7 +77,8 @@ int CmdCapture(const CliArgs& args, CliStreams& io) {
 
     CNoteCata* category = nullptr;
     if (int rc = CategoryFromOption(io, args, doc, category)) return rc;
-    std::string first = title ? *title : local ? GetPageTitle(location) : location;
+    // Until the page tells its own title: the last part of its address.
+    std::string first = title ? *title : GetPageTitle(location);
     CNote* note = category->NewNote(category->UniqueTitle(first));
     note->m_source = location;
     note->m_sourceType = local ? kSourceLocalFile : kSourceWebPage;

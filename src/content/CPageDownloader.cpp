@@ -143,6 +143,7 @@ int CPageDownloader::MessageForResult(int result) {
 int CPageDownloader::Fetch(std::string& address, std::vector<char>& body, const CNote* note) {
     body.clear();
     m_status = 0;
+    m_contentType.clear();
     m_overBodyLimit = false;
     m_detail.clear();
     auto finish = [this](int result, int message = 0) {
@@ -209,6 +210,7 @@ int CPageDownloader::Fetch(std::string& address, std::vector<char>& body, const 
     if (status != 200) m_detail = "HTTP " + std::to_string(status);
     if (status == 200) {
         body = std::move(response.body);
+        m_contentType = std::move(response.contentType);
         return finish(kOk);
     }
     if (IsRedirect(status)) {

@@ -60,6 +60,8 @@ public:
 
     // The HTTP status of the last answer, 0 if none.
     int LastStatus() const { return m_status; }
+    // The Content-Type header of the last answer that brought a body, as sent.
+    const std::string& LastContentType() const { return m_contentType; }
     // The message number describing the last failure: the table for the result, or a
     // more precise one (certificate, size limit) when the transport said so.
     int LastMessage() const { return m_message; }
@@ -95,6 +97,7 @@ private:
     // A proxy asked for credentials once: later requests send them at once.
     bool m_proxyAskedForCredentials = false;
     int m_status = 0;
+    std::string m_contentType;
     int m_message = 0;
     std::string m_detail;
     std::uint64_t m_bodyLimit = UINT64_MAX;

@@ -81,6 +81,12 @@ std::size_t SkipBlanksAndComments(std::string_view css, std::size_t i) {
     }
 }
 
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 bool Wanted(const std::string& url) {
     return !url.empty() && url[0] != '#' && !StartsWithNoCase(url, "data:");
 }
@@ -94,7 +100,8 @@ std::size_t ReadString(std::string_view css, std::size_t at, bool isImport,
     ref.length = end - ref.position;
     ref.quote = css[at];
     ref.isImport = isImport;
-    ref.url = Unescape(css.substr(ref.position, ref.length));
+    // A browser drops blanks around an address: url(" x.png ") names x.png.
+    ref.url = std::string(TrimBlanks(Unescape(css.substr(ref.position, ref.length))));
     // A string cut short by a line break is no address.
     if (end < css.size() && css[end] == ref.quote && Wanted(ref.url)) out.push_back(std::move(ref));
     return end < css.size() ? end + 1 : end;
@@ -152,6 +159,37 @@ void AppendEscaped(std::string& out, std::string_view address, char quote) {
     }
 }
 
+// The length of "image-set(" (or a prefixed form) at i, or 0.
+std::size_t ImageSetAt(std::string_view css, std::size_t i) {
+    for (std::string_view name : {"image-set(", "-webkit-image-set("}) {
+        if (StartsWithNoCaseAt(css, i, name)) return name.size();
+    }
+    return 0;
+}
+
+// image-set() names its pictures by bare strings as well as by url(); returns the
+// position after its ")".
+std::size_t ReadImageSet(std::string_view css, std::size_t i, std::vector<CssReference>& out) {
+    int depth = 0;
+    while (i < css.size()) {
+        const char c = css[i];
+        if (c == '"' || c == '\'') {
+            i = ReadString(css, i, false, out);
+        } else if ((c == 'u' || c == 'U') && StartsWithNoCaseAt(css, i, "url(")) {
+            i = ReadUrl(css, i + 4, false, out);
+        } else if (c == '(') {
+            ++depth;
+            ++i;
+        } else if (c == ')') {
+            ++i;
+            if (depth-- == 0) break;
+        } else {
+            i += c == '\\' ? 2 : 1;
+        }
+    }
+    return std::min(i, css.size());
+}
+
 }  // namespace
 
 std::vector<CssReference> ScanCss(std::string_view css) {
@@ -176,6 +214,9 @@ std::vector<CssReference> ScanCss(std::string_view css) {
         } else if ((c == 'u' || c == 'U') && StartsWithNoCaseAt(css, i, "url(") &&
                    (i == 0 || !IsNameChar(css[i - 1]))) {
             i = ReadUrl(css, i + 4, false, out);
+        } else if ((c == 'i' || c == 'I' || c == '-') && (i == 0 || !IsNameChar(css[i - 1])) &&
+                   ImageSetAt(css, i) != 0) {
+            i = ReadImageSet(css, i + ImageSetAt(css, i), out);
         } else {
             ++i;
         }

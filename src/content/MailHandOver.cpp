@@ -115,11 +115,12 @@ bool WriteMailFiles(CNote& note, const std::string& source, MailFolder& folder,
 
     CTesselyDoc* doc = note.Document();
     if (!doc) return true;
-    std::set<std::string> sent;
+    // What the page and its style sheets use, as display writes it beside the page.
+    const std::vector<std::string> keys = AttachmentsOfNote(note);
     std::lock_guard guard(doc->Lock());
-    for (const auto& key : note.m_attachments) {
+    for (const auto& key : keys) {
         const CNoteAttatch* att = doc->FindAttachment(key);
-        if (!att || !sent.insert(key).second) continue;
+        if (!att) continue;
         // The name the working file refers to it by, so the page still works once saved.
         files.push_back(folder.Place(SafeFileName(key, "tsl")));
         const std::vector<char>& data = att->m_data;

@@ -3,11 +3,14 @@
 // ".files" resource folder, and reading a changed file back into its note.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tessely {
 
 class CNote;
 class CNoteAttatch;
+class CTesselyDoc;
 class WorkingArea;
 
 // The file that shows the note: its working file when stored (named on first use),
@@ -20,6 +23,17 @@ std::string GetNoteFilePath(CNote& note, WorkingArea& area);
 // are written byte for byte. False with error set when anything could not be written.
 bool SaveNoteToFile(CNote& note, WorkingArea* area, const std::string& target, bool withFilesFolder,
                     std::string* error = nullptr);
+
+// The attachment an address in a stored page or sheet names: the key as written, or
+// percent-escaped (as keys are written into text of other charsets). Query and fragment
+// are ignored. The caller holds the document's lock.
+const CNoteAttatch* AttachmentOf(const CTesselyDoc& doc, std::string_view address);
+// "#part" of an address, or empty.
+std::string_view Fragment(std::string_view address);
+
+// The keys of the attachments a page note needs beside it: those it lists, then those
+// its style sheets name (and theirs), each once, all present in the notebook.
+std::vector<std::string> AttachmentsOfNote(const CNote& note);
 
 // Writes an attachment unless something already exists at path.
 bool SaveToFileIfMissing(const CNoteAttatch& attachment, const std::string& path);

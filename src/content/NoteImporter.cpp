@@ -138,7 +138,8 @@ bool ImportLocalFile(CNote& note, const ImportEnvironment& env) {
 namespace {
 
 // Fetches the resources of a web page held in the note and rewrites it to them.
-void CaptureWebResources(CNote& note, const ImportEnvironment& env) {
+void CaptureWebResources(CNote& note, const ImportEnvironment& env,
+                         const std::string& pageContentType) {
     if (note.GetImportState() == CNote::kCancelRequested) return;
     CaptureSettings web = env.capture;
     // A missing picture stays missing: two tries each, not the page's full count,
@@ -151,6 +152,7 @@ void CaptureWebResources(CNote& note, const ImportEnvironment& env) {
         d->Open(false);
         return d;
     };
+    web.pageContentType = pageContentType;
     CaptureAndTell(note, note.m_source, web, env);
 }
 
@@ -184,7 +186,7 @@ bool RunImport(CNote& note, const ImportEnvironment& env) {
     note.m_content = std::move(body);
     note.m_strExt = ext;
     note.m_errorText.clear();
-    CaptureWebResources(note, env);
+    CaptureWebResources(note, env, downloader.LastContentType());
     return true;
 }
 
@@ -193,7 +195,7 @@ bool RunImportOfGivenPage(CNote& note, const ImportEnvironment& env, std::vector
     note.m_content = std::move(page);
     note.m_strExt = "htm";
     note.m_errorText.clear();
-    CaptureWebResources(note, env);
+    CaptureWebResources(note, env, "text/html");
     return true;
 }
 

@@ -14,6 +14,8 @@
 #include "content/HtmlText.h"
 #include "content/LocalResource.h"
 #include "content/NoteFiles.h"
+#include "content/PageCharset.h"
+#include "content/PageLinks.h"
 #include "content/PageScanner.h"
 #include "content/Url.h"
 #include "model/CTesselyDoc.h"
@@ -23,7 +25,6 @@ namespace tessely {
 
 namespace {
 
-constexpr std::string_view kPlaceholder = "@TESSELYLINKATTATCH@";
 // Style sheets that pull in style sheets: enough for real pages, never a loop.
 constexpr int kMaxStyleSheetDepth = 4;
 
@@ -78,49 +79,141 @@ std::string KeySourceName(const std::string& text) {
     return last.empty() ? "resource" : last;
 }
 
-bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, bool ownContent,
-             const CaptureSettings& settings, CaptureRun& run, int depth);
+std::string MediaType(std::string_view contentType) {
+    std::string type = LowerAscii(contentType.substr(0, contentType.find(';')));
+    while (!type.empty() && type.back() == ' ') type.pop_back();
+    while (!type.empty() && type.front() == ' ') type.erase(0, 1);
+    return type;
+}
 
-// Style sheets are fetched by the workers but rewritten and stored afterwards, one at a
-// time, so that a resource two sheets share is fetched only once.
-struct SheetWork {
-    std::map<std::string, std::vector<char>> fetched;  // location -> bytes not yet stored
-    std::set<std::string> open;  // being rewritten: a reference back to one is a cycle
-    bool parallel = true;        // false inside a fetching worker
-};
+bool IsCssType(std::string_view contentType) { return MediaType(contentType) == "text/css"; }
+
+// The extensions under which a browser reading from disk takes a file for what its
+// content type says; the first is the one given.
+std::vector<std::string_view> ExtensionsForType(std::string_view contentType) {
+    static const std::map<std::string, std::vector<std::string_view>, std::less<>> kTypes = {
+        {"text/css", {".css"}},
+        {"image/svg+xml", {".svg", ".svgz"}},
+        {"image/png", {".png", ".apng"}},
+        {"image/apng", {".apng", ".png"}},
+        {"image/jpeg", {".jpg", ".jpeg", ".jpe", ".jfif", ".pjpeg", ".pjp"}},
+        {"image/pjpeg", {".jpg", ".jpeg"}},
+        {"image/gif", {".gif"}},
+        {"image/webp", {".webp"}},
+        {"image/avif", {".avif"}},
+        {"image/bmp", {".bmp"}},
+        {"image/x-icon", {".ico", ".cur"}},
+        {"image/vnd.microsoft.icon", {".ico", ".cur"}},
+        {"font/woff2", {".woff2"}},
+        {"font/woff", {".woff"}},
+        {"application/font-woff", {".woff"}},
+        {"font/ttf", {".ttf", ".otf"}},
+        {"font/otf", {".otf", ".ttf"}},
+        {"application/x-font-ttf", {".ttf", ".otf"}},
+        {"audio/mpeg", {".mp3"}},
+        {"audio/ogg", {".ogg", ".oga", ".opus"}},
+        {"audio/wav", {".wav"}},
+        {"video/mp4", {".mp4", ".m4v"}},
+        {"video/webm", {".webm"}},
+        {"text/xsl", {".xsl", ".xslt"}},
+        {"application/xslt+xml", {".xsl", ".xslt"}},
+    };
+    auto it = kTypes.find(MediaType(contentType));
+    return it == kTypes.end() ? std::vector<std::string_view>() : it->second;
+}
+
+// The name a resource is stored under: its file name, with the extension of its content
+// type when it has another, so that a browser opening the page from disk applies it (a
+// sheet served as style.php, an SVG from image.py).
+std::string KeyName(const std::string& address, std::string_view contentType, bool sheet) {
+    std::string name = KeySourceName(address);
+    std::vector<std::string_view> wanted = ExtensionsForType(contentType);
+    if (sheet) wanted = {".css"};
+    if (wanted.empty()) return name;
+    const std::size_t dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : LowerAscii(name.substr(dot));
+    for (std::string_view w : wanted) {
+        if (ext == w) return name;
+    }
+    // A short extension of letters is replaced, anything else kept in the name.
+    bool replaceable = !ext.empty() && ext.size() <= 6;
+    for (std::size_t i = 1; i < ext.size(); ++i) {
+        replaceable = replaceable && std::isalnum(static_cast<unsigned char>(ext[i]));
+    }
+    if (replaceable) name.erase(dot);
+    return name + std::string(wanted.front());
+}
 
 bool IsCssFile(std::string_view text) {
     text = text.substr(0, text.find_first_of("?#"));
     return text.size() >= 4 && EqualsNoCase(text.substr(text.size() - 4), ".css");
 }
 
-// "#part" of an address, kept on the key (SVG sprites, font ids).
-std::string_view Fragment(std::string_view text) {
-    std::size_t hash = text.find('#');
-    return hash == std::string_view::npos ? std::string_view() : text.substr(hash);
+// A key as it is written into a page or sheet: as it is in UTF-8 text, percent-escaped
+// in text of any other charset.
+std::string WrittenKey(const std::string& key, bool utf8) { return utf8 ? key : AsciiAddress(key); }
+
+// Non-ASCII bytes of an absolute address percent-escaped, for text in another charset.
+std::string EscapeNonAscii(const std::string& address) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : address) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        }
+    }
+    return out;
 }
 
+bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, bool ownContent,
+             const CaptureSettings& settings, CaptureRun& run, int depth);
+
+// Style sheets are fetched by the workers but rewritten and stored afterwards, one at a
+// time, under keys taken in page order when they arrived.
+struct SheetWork {
+    struct Sheet {
+        std::vector<char> data;
+        std::string key;
+        std::string headerCharset;
+    };
+    std::map<std::string, Sheet> fetched;  // location -> sheet not yet stored
+    std::string pageCharset;               // what sheets without their own charset use
+    bool parallel = true;                  // false inside a fetching worker
+};
+
 // A CSS address as a reference to fetch, resolved against the sheet or page it stands in.
-PageReference FromCss(const CssReference& css, const std::string& base) {
+PageReference FromCss(const CssReference& css, const std::string& base,
+                      const std::string& charset) {
     PageReference ref;
     ref.kind = PageReference::kPicture;
-    ref.text = css.url;
-    ref.location = CombineUrl(base, css.url);
+    ref.text = ToUtf8(css.url, charset);
+    ref.location = CombineUrl(base, ref.text);
     ref.location.erase(std::min(ref.location.find('#'), ref.location.size()));
-    ref.isStyleSheet = css.isImport || IsCssFile(css.url);
+    ref.isStyleSheet = css.isImport || IsCssFile(ref.text);
     return ref;
 }
 
-// Fetches each resource once, several at a time, and files it as an attachment.
-// Returns the key of each location that arrived. Style sheets are left in work.fetched.
+// Fetches each resource once, several at a time, and files it as an attachment. Keys are
+// taken in the order of wanted once all have arrived, so they never depend on which
+// download ends first. Returns the key of each location that arrived; style sheets get a
+// key at once and wait in work.fetched to be rewritten.
 std::map<std::string, std::string> FetchAll(CNote& note,
                                             const std::vector<const PageReference*>& wanted,
                                             const CaptureSettings& settings, CaptureRun& run,
                                             int depth, SheetWork& work) {
     CTesselyDoc& doc = *note.Document();
-    std::map<std::string, std::string> keys;
-    std::vector<std::pair<const PageReference*, std::vector<char>>> xslSheets;
-    std::mutex mutex;  // guards keys, work.fetched, xslSheets and the progress callback
+    struct Arrived {
+        bool ok = false;
+        std::vector<char> data;
+        std::string contentType;
+    };
+    std::vector<Arrived> arrived(wanted.size());
+    std::mutex mutex;  // guards the progress callback
     std::atomic<std::size_t> next{0}, done{0};
     auto fetchLoop = [&] {
         std::unique_ptr<CPageDownloader> downloader;
@@ -140,6 +233,7 @@ std::map<std::string, std::string> FetchAll(CNote& note,
                 fetched =
                     downloader->FetchWithRetry(address, data, true, &note) == CPageDownloader::kOk;
                 tooLarge = !fetched && downloader->LastWasOverBodyLimit();
+                if (fetched) arrived[i].contentType = downloader->LastContentType();
             } else {
                 const LocalRead read =
                     ReadResourceUnder(run.localFolder, ref.location, data,
@@ -154,25 +248,11 @@ std::map<std::string, std::string> FetchAll(CNote& note,
                 break;
             }
             if (fetched && !run.Take(data.size())) break;
-            if (fetched && ref.isStyleSheet) {
-                std::lock_guard guard(mutex);
-                work.fetched.emplace(ref.location, std::move(data));
-                if (settings.progress) settings.progress(++done, wanted.size());
-                continue;
+            if (fetched) {
+                arrived[i].data = std::move(data);
+                arrived[i].ok = true;
             }
-            if (fetched && ref.kind == PageReference::kXmlStyleSheet &&
-                depth < kMaxStyleSheetDepth) {
-                std::lock_guard guard(mutex);
-                xslSheets.emplace_back(&ref, std::move(data));
-                if (settings.progress) settings.progress(++done, wanted.size());
-                continue;
-            }
-            std::string key;
-            if (fetched)
-                key = doc.AddCapturedAttachment(KeySourceName(ref.text), ref.location,
-                                                std::move(data));
             std::lock_guard guard(mutex);
-            if (fetched) keys[ref.location] = key;
             if (settings.progress) settings.progress(++done, wanted.size());
         }
     };
@@ -185,12 +265,32 @@ std::map<std::string, std::string> FetchAll(CNote& note,
         for (std::size_t i = 0; i < workers; ++i) threads.emplace_back(fetchLoop);
         for (auto& t : threads) t.join();
     }
-    // An XSL sheet is captured itself here, on the capturing thread: that adds to the
-    // note's attachment list, which the workers must not touch.
-    for (auto& [ref, data] : xslSheets) {
-        Capture(note, ref->location, data, false, settings, run, depth + 1);
-        keys[ref->location] =
-            doc.AddCapturedAttachment(KeySourceName(ref->text), ref->location, std::move(data));
+    std::map<std::string, std::string> keys;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (!arrived[i].ok) continue;
+        const PageReference& ref = *wanted[i];
+        const std::string& type = arrived[i].contentType;
+        const bool css = ref.isStyleSheet || IsCssType(type) || IsCssFile(ref.text);
+        if (ref.kind == PageReference::kXmlStyleSheet && !css) {
+            // An XSL sheet is captured itself first, on the capturing thread: that adds
+            // to the note's attachment list, which the workers must not touch.
+            if (depth < kMaxStyleSheetDepth)
+                Capture(note, ref.location, arrived[i].data, false, settings, run, depth + 1);
+            keys[ref.location] = doc.AddCapturedAttachment(
+                KeyName(ref.text, type, false), ref.location, std::move(arrived[i].data));
+        } else if (css) {
+            bool created = false;
+            std::string key = doc.AddCapturedAttachment(KeyName(ref.text, type, true), ref.location,
+                                                        std::vector<char>(), &created);
+            if (created) {
+                work.fetched[ref.location] = {std::move(arrived[i].data), key,
+                                              CharsetOfContentType(type)};
+            }
+            keys[ref.location] = key;
+        } else {
+            keys[ref.location] = doc.AddCapturedAttachment(
+                KeyName(ref.text, type, false), ref.location, std::move(arrived[i].data));
+        }
     }
     return keys;
 }
@@ -201,83 +301,82 @@ std::map<std::string, std::string> Resolve(CNote& note,
                                            int depth, SheetWork& work);
 
 // Rewrites a fetched style sheet's references to keys (fetching what they name), then
-// stores it. Returns its key, empty when it never arrived.
-std::string StoreSheet(CNote& note, const PageReference& ref, const CaptureSettings& settings,
-                       CaptureRun& run, int depth, SheetWork& work) {
+// stores it under the key it was given when it arrived.
+void StoreSheet(CNote& note, const std::string& location, const CaptureSettings& settings,
+                CaptureRun& run, int depth, SheetWork& work) {
     CTesselyDoc& doc = *note.Document();
-    auto it = work.fetched.find(ref.location);
-    if (it == work.fetched.end()) return doc.KeyForSource(ref.location).value_or(std::string());
-    std::vector<char> data = std::move(it->second);
+    auto it = work.fetched.find(location);
+    if (it == work.fetched.end()) return;
+    SheetWork::Sheet sheet = std::move(it->second);
     work.fetched.erase(it);
+    std::vector<char>& data = sheet.data;
+    std::string css(data.begin(), data.end());
+    const std::string declared = DeclaredCssCharset(css);
+    const std::string charset = !declared.empty()              ? declared
+                                : !sheet.headerCharset.empty() ? sheet.headerCharset
+                                                               : work.pageCharset;
+    bool changed = false;
     if (depth < kMaxStyleSheetDepth && !Cancelled(note)) {
-        const std::string css(data.begin(), data.end());
         std::vector<CssReference> cssRefs = ScanCss(css);
         std::vector<PageReference> refs;
         refs.reserve(cssRefs.size());
         std::vector<const PageReference*> pointers;
         for (const CssReference& c : cssRefs)
-            pointers.push_back(&refs.emplace_back(FromCss(c, ref.location)));
-        work.open.insert(ref.location);
+            pointers.push_back(&refs.emplace_back(FromCss(c, location, charset)));
+        // A reference back to this sheet, or to one that imports it, finds the key it was
+        // given already: a loop of @imports ends here.
         const auto keys = Resolve(note, pointers, settings, run, depth + 1, work);
-        work.open.erase(ref.location);
-        bool replaced = false;
         for (std::size_t i = 0; i < refs.size(); ++i) {
             auto key = keys.find(refs[i].location);
             if (key == keys.end() || key->second.empty()) continue;
-            cssRefs[i].replacement = key->second + std::string(Fragment(cssRefs[i].url));
-            cssRefs[i].replace = replaced = true;
+            cssRefs[i].replacement = WrittenKey(key->second, IsUtf8Charset(charset)) +
+                                     std::string(Fragment(cssRefs[i].url));
+            cssRefs[i].replace = changed = true;
         }
-        if (replaced) {
-            const std::string rewritten = RewriteCss(css, cssRefs);
-            data.assign(rewritten.begin(), rewritten.end());
-        }
+        if (changed) css = RewriteCss(css, cssRefs);
     }
-    return doc.AddCapturedAttachment(KeySourceName(ref.text), ref.location, std::move(data));
+    // Offline no header tells the sheet's charset: the sheet says it itself.
+    const std::string& header = sheet.headerCharset;
+    const bool asPage =
+        IsUtf8Charset(header) ? IsUtf8Charset(work.pageCharset) : header == work.pageCharset;
+    if (declared.empty() && !header.empty() && !asPage) {
+        css = "@charset \"" + sheet.headerCharset + "\";\n" + css;
+        changed = true;
+    }
+    if (changed) data.assign(css.begin(), css.end());
+    doc.FillAttachment(sheet.key, std::move(data));
 }
 
 // The key of each location the references name: what the notebook holds already, or
 // what arrives now. A location that did not arrive maps to an empty key; references
-// whose text is a key already, and references back to a sheet being rewritten, are left out.
+// whose text is a key already are left out.
 std::map<std::string, std::string> Resolve(CNote& note,
                                            const std::vector<const PageReference*>& refs,
                                            const CaptureSettings& settings, CaptureRun& run,
                                            int depth, SheetWork& work) {
     CTesselyDoc& doc = *note.Document();
     std::map<std::string, std::string> known;
-    std::vector<const PageReference*> wanted, sheets;
+    std::vector<const PageReference*> wanted;
     for (const PageReference* ref : refs) {
         if (ref->kind == PageReference::kHyperlink || ref->location.empty()) continue;
         if (!settings.captureResources && ref->kind != PageReference::kXmlStyleSheet &&
             !ref->isStyleSheet) {
             continue;
         }
-        if (known.count(ref->location) || work.open.count(ref->location)) continue;
-        std::optional<std::string> key;
+        if (known.count(ref->location)) continue;
         {
             std::lock_guard guard(doc.Lock());
-            if (doc.FindAttachment(ref->text)) continue;
+            if (AttachmentOf(doc, ref->text)) continue;
         }
-        key = doc.KeyForSource(ref->location);
-        if (key) {
-            std::lock_guard guard(doc.Lock());
-            if (!doc.FindAttachment(*key)) key.reset();
-        }
+        std::optional<std::string> key = doc.KeyForSource(ref->location);
         known[ref->location] = key.value_or(std::string());
-        if (key) continue;
-        // Fetched already by an outer level, waiting to be stored.
-        if (work.fetched.count(ref->location)) {
-            sheets.push_back(ref);
-        } else {
-            wanted.push_back(ref);
-        }
+        if (!key) wanted.push_back(ref);
     }
     for (auto& [location, key] : FetchAll(note, wanted, settings, run, depth, work))
         known[location] = key;
-    for (const PageReference* ref : wanted) {
-        if (ref->isStyleSheet) sheets.push_back(ref);
-    }
-    for (const PageReference* ref : sheets)
-        known[ref->location] = StoreSheet(note, *ref, settings, run, depth, work);
+    // The sheets that arrived now, in page order.
+    for (const PageReference* ref : wanted)
+        StoreSheet(note, ref->location, settings, run, depth, work);
     return known;
 }
 
@@ -294,145 +393,28 @@ void ListSheetKeys(CTesselyDoc& doc, const std::string& key, int depth, std::set
         css.assign(sheet->m_data.begin(), sheet->m_data.end());
     }
     for (const CssReference& ref : ScanCss(css)) {
-        const std::string name = ref.url.substr(0, ref.url.find_first_of("?#"));
+        std::string name;
         {
             std::lock_guard guard(doc.Lock());
-            if (!doc.FindAttachment(name)) continue;
+            const CNoteAttatch* att = AttachmentOf(doc, ref.url);
+            if (!att) continue;
+            name = att->Key();
         }
         out.push_back(name);
-        if (ref.isImport || IsCssFile(name)) ListSheetKeys(doc, name, depth + 1, seen, out);
+        if (IsCssFile(name)) ListSheetKeys(doc, name, depth + 1, seen, out);
     }
 }
 
-// A reference the page scanner does not see: an address in a <style> block or a style
-// attribute, or a srcset candidate. position and length are where it is written in the
-// page; it is replaced there rather than wherever its text occurs.
-struct InlineReference {
-    PageReference ref;
-    bool inCss = false;
-    char quote = 0;  // of a CSS address
-};
-
-// The value of an attribute with character references decoded; from[i] is where decoded
-// byte i came from in raw, from[size] is raw.size().
-std::string DecodeAttribute(std::string_view raw, std::vector<std::size_t>& from) {
-    std::string out;
-    from.clear();
-    for (std::size_t i = 0; i < raw.size();) {
-        if (raw[i] == '&') {
-            std::size_t end = i + 1;
-            while (end < raw.size() && end - i < 32 &&
-                   (std::isalnum(static_cast<unsigned char>(raw[end])) || raw[end] == '#')) {
-                ++end;
-            }
-            if (end < raw.size() && raw[end] == ';') {
-                const std::string_view entity = raw.substr(i, end + 1 - i);
-                const std::string decoded = DecodeHtmlEntities(entity);
-                if (decoded != entity) {
-                    out += decoded;
-                    from.insert(from.end(), decoded.size(), i);
-                    i = end + 1;
-                    continue;
-                }
-            }
-        }
-        out += raw[i];
-        from.push_back(i++);
-    }
-    from.push_back(raw.size());
-    return out;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\r' || c == '\n'; }
-
-// The candidates' addresses of a srcset ("a.png 1x, b.png 2x"): position and length.
-// As a browser reads it, an address runs to a blank, so commas inside one (data:) stay.
-std::vector<std::pair<std::size_t, std::size_t>> SrcsetAddresses(std::string_view v) {
-    std::vector<std::pair<std::size_t, std::size_t>> out;
-    std::size_t i = 0;
-    while (i < v.size()) {
-        while (i < v.size() && (IsBlank(v[i]) || v[i] == ',')) ++i;
-        if (i == v.size()) break;
-        const std::size_t start = i;
-        while (i < v.size() && !IsBlank(v[i])) ++i;
-        std::size_t end = i;
-        const bool descriptors = v[end - 1] != ',';
-        while (end > start && v[end - 1] == ',') --end;
-        out.emplace_back(start, end - start);
-        if (!descriptors) continue;
-        for (int paren = 0; i < v.size() && (v[i] != ',' || paren > 0); ++i) {
-            if (v[i] == '(') ++paren;
-            if (v[i] == ')' && paren > 0) --paren;
-        }
-    }
-    return out;
-}
-
-// srcset is captured candidate by candidate and rewritten to the keys, descriptors kept:
-// browsers prefer it to src, and dropping it would lose the sharp pictures on dense
-// screens. data-src and data-srcset belong to lazy-loading scripts and are left alone.
-std::vector<InlineReference> ScanInline(std::string_view page, const std::string& base) {
-    std::vector<InlineReference> out;
-    auto addCss = [&](std::string_view css, auto&& pagePosition) {
-        for (const CssReference& c : ScanCss(css)) {
-            InlineReference in{FromCss(c, base), true, c.quote};
-            in.ref.position = pagePosition(c.position);
-            in.ref.length = pagePosition(c.position + c.length) - in.ref.position;
-            out.push_back(std::move(in));
-        }
-    };
-    HtmlTagReader reader(page, {"style", "srcset"});
+// Where a <meta charset> goes: just after <head>, or at the very start.
+std::size_t MetaInsertPosition(std::string_view page) {
+    HtmlTagReader reader(page, {});
     HtmlTag tag;
-    std::vector<std::size_t> from;
     while (reader.Next(tag)) {
         if (tag.closing) continue;
-        if (const HtmlAttribute* a = tag.Find("style"); a && a->hasValue) {
-            const std::string css = DecodeAttribute(a->value, from);
-            addCss(css, [&](std::size_t at) { return a->valuePos + from[at]; });
-        }
-        if (EqualsNoCase(tag.name, "style") && tag.terminated) {
-            const std::size_t end = std::min(tag.rawTextEnd, page.size());
-            addCss(page.substr(tag.end, end - tag.end),
-                   [&](std::size_t at) { return tag.end + at; });
-        }
-        const HtmlAttribute* srcset = tag.Find("srcset");
-        if (!srcset || !srcset->hasValue ||
-            !(EqualsNoCase(tag.name, "img") || EqualsNoCase(tag.name, "source"))) {
-            continue;
-        }
-        for (auto [at, length] : SrcsetAddresses(srcset->value)) {
-            const std::string address = DecodeHtmlEntities(srcset->value.substr(at, length));
-            if (address.size() >= 5 &&
-                EqualsNoCase(std::string_view(address).substr(0, 5), "data:"))
-                continue;
-            InlineReference in;
-            in.ref.kind = PageReference::kPicture;
-            in.ref.text = address;
-            in.ref.location = CombineUrl(base, address);
-            in.ref.location.erase(std::min(in.ref.location.find('#'), in.ref.location.size()));
-            in.ref.position = srcset->valuePos + at;
-            in.ref.length = length;
-            out.push_back(std::move(in));
-        }
+        if (EqualsNoCase(tag.name, "head")) return tag.end;
+        if (EqualsNoCase(tag.name, "body")) break;
     }
-    return out;
-}
-
-std::string ReplaceInline(std::string_view page, std::vector<InlineReference>& refs) {
-    std::sort(refs.begin(), refs.end(), [](const InlineReference& a, const InlineReference& b) {
-        return a.ref.position < b.ref.position;
-    });
-    std::string out;
-    out.reserve(page.size());
-    std::size_t from = 0;
-    for (const InlineReference& in : refs) {
-        if (!in.ref.replace || in.ref.position < from) continue;
-        out.append(page.substr(from, in.ref.position - from));
-        out += in.ref.replacement;
-        from = in.ref.position + in.ref.length;
-    }
-    out.append(page.substr(from));
-    return out;
+    return 0;
 }
 
 bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, bool ownContent,
@@ -450,89 +432,132 @@ bool Capture(CNote& note, const std::string& base, std::vector<char>& bytes, boo
         note.m_captureFlag = 0;
         note.m_attachments.clear();
     }
-    CPageScanner scanner;
-    scanner.ScanPage(page, base, settings.captureResources);
-    auto& refs = scanner.References();
-    std::vector<InlineReference> inlineRefs = ScanInline(page, base);
+    // The charset the page is read in: its byte-order mark, the HTTP header, its own
+    // <meta>; pages are kept in their own bytes, addresses read in it.
+    const std::string declared = utf16 ? std::string("utf-8") : DeclaredPageCharset(page);
+    const std::string header = depth == 0 ? CharsetOfContentType(settings.pageContentType) : "";
+    const bool bom = page.starts_with("\xEF\xBB\xBF");
+    const std::string charset = bom || header.empty() ? declared : header;
+    const bool utf8 = IsUtf8Charset(charset);
 
+    std::vector<PageLink> links = ScanPageLinks(page, base);
+    if (!utf8) {
+        // Resolved again from the addresses in UTF-8, as a browser reads them.
+        std::string pageBase = base;
+        for (PageLink& link : links) {
+            link.address = ToUtf8(link.address, charset);
+            if (link.role == PageLink::Role::kBase) {
+                if (!base.empty()) pageBase = CombineUrl(base, link.address);
+                link.location = pageBase;
+            }
+        }
+        for (PageLink& link : links) {
+            if (link.role == PageLink::Role::kBase || link.address.empty()) continue;
+            link.location = CombineUrl(pageBase, link.address);
+            if (link.role != PageLink::Role::kHyperlink)
+                link.location.erase(std::min(link.location.find('#'), link.location.size()));
+        }
+    }
+    // What may be fetched: every resource but lazy addresses of pictures that have a
+    // real one, and the copies of lazy addresses written into src.
+    std::vector<PageReference> requests(links.size());
     std::vector<const PageReference*> all;
-    all.reserve(refs.size() + inlineRefs.size());
-    for (const PageReference& ref : refs) all.push_back(&ref);
-    for (const InlineReference& in : inlineRefs) all.push_back(&in.ref);
+    all.reserve(links.size());
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const PageLink& link = links[i];
+        if (link.role == PageLink::Role::kHyperlink || link.role == PageLink::Role::kBase ||
+            link.place == PageLink::Place::kInsert || (link.lazy && !link.lazyActive))
+            continue;
+        PageReference& ref = requests[i];
+        ref.kind =
+            link.role == PageLink::Role::kXmlStyleSheet ? PageReference::kXmlStyleSheet : link.kind;
+        ref.text = link.address;
+        ref.location = link.location;
+        ref.isStyleSheet = link.role == PageLink::Role::kStyleSheet;
+        all.push_back(&ref);
+    }
     SheetWork work;
     work.parallel = depth == 0;
-    // What the notebook holds already needs no fetching.
+    work.pageCharset = utf8 ? std::string() : charset;
     const std::map<std::string, std::string> known = Resolve(note, all, settings, run, depth, work);
 
     bool replaced = false;
-    std::vector<std::string> sheetKeys;
-    auto listKey = [&](const PageReference& ref, const std::string& key) {
-        note.m_attachments.push_back(key);
-        if (ref.isStyleSheet) sheetKeys.push_back(key);
+    auto wantsCapture = [&](const PageLink& link) {
+        return settings.captureResources || link.role == PageLink::Role::kStyleSheet ||
+               link.role == PageLink::Role::kXmlStyleSheet;
     };
-    for (PageReference& ref : refs) {
+    for (PageLink& link : links) {
         if (Cancelled(note)) break;
-        if (ref.kind == PageReference::kHyperlink) {
-            if (ref.location == ref.text || ref.location.empty()) continue;
-            // The marker keeps later references from matching inside this address.
-            const std::string& loc = ref.location;
-            ref.replacement = loc.size() <= 3
-                                  ? loc
-                                  : loc.substr(0, loc.size() - 3) + std::string(kPlaceholder) +
-                                        loc.substr(loc.size() - 3);
-            ref.replace = replaced = true;
+        if (link.role == PageLink::Role::kHyperlink) {
+            if (link.location.empty()) continue;
+            std::string absolute = utf8 ? link.location : EscapeNonAscii(link.location);
+            if (absolute == page.substr(link.position, link.length)) continue;
+            link.replacement = std::move(absolute);
+            link.replace = replaced = true;
             continue;
         }
-        bool isKey;
+        if (link.role == PageLink::Role::kBase) {
+            // The page's addresses are absolute or keys beside it now: a base would
+            // send the keys to the web.
+            link.replacement.clear();
+            link.replace = replaced = true;
+            continue;
+        }
+        if (link.lazy && !link.lazyActive) continue;
+        if (link.place == PageLink::Place::kInsert && link.insertName == "srcset") continue;
+        if (!wantsCapture(link)) continue;
+        std::string isKey;
         {
             std::lock_guard guard(doc->Lock());
-            isKey = doc->FindAttachment(ref.text) != nullptr;
+            if (const CNoteAttatch* att = AttachmentOf(*doc, link.address)) isKey = att->Key();
         }
-        if (isKey && (settings.captureResources || ref.kind == PageReference::kXmlStyleSheet ||
-                      ref.isStyleSheet)) {
-            listKey(ref, ref.text);
+        if (!isKey.empty()) {
+            if (link.place != PageLink::Place::kInsert) note.m_attachments.push_back(isKey);
             continue;
         }
-        auto it = known.find(ref.location);
+        auto it = known.find(link.location);
         if (it == known.end() || it->second.empty()) continue;
-        listKey(ref, it->second);
-        ref.replacement = it->second;
-        ref.replace = replaced = true;
+        if (link.place != PageLink::Place::kInsert) note.m_attachments.push_back(it->second);
+        link.replacement = WrittenKey(it->second, utf8) + std::string(Fragment(link.address));
+        link.replace = replaced = true;
     }
-    for (InlineReference& in : inlineRefs) {
-        if (Cancelled(note)) break;
-        PageReference& ref = in.ref;
-        bool isKey;
-        {
-            std::lock_guard guard(doc->Lock());
-            isKey = doc->FindAttachment(ref.text) != nullptr;
+    // A lazy picture's srcset is written once its candidates are keys.
+    for (PageLink& link : links) {
+        if (link.place != PageLink::Place::kInsert || link.insertName != "srcset") continue;
+        for (const PageLink& candidate : links) {
+            if (candidate.place == PageLink::Place::kSrcset && candidate.replace &&
+                candidate.position >= link.sourcePosition &&
+                candidate.position < link.sourcePosition + link.sourceLength)
+                link.replace = true;
         }
-        if (isKey) {
-            if (settings.captureResources || ref.isStyleSheet) listKey(ref, ref.text);
-            continue;
-        }
-        auto it = known.find(ref.location);
-        if (it == known.end() || it->second.empty()) continue;
-        listKey(ref, it->second);
-        ref.replacement =
-            in.inCss ? EscapeCssAddress(it->second + std::string(Fragment(ref.text)), in.quote)
-                     : it->second;
-        ref.replace = replaced = true;
     }
 
     std::set<std::string> seen;
     std::vector<std::string> fromSheets;
-    for (const std::string& key : sheetKeys) ListSheetKeys(*doc, key, 0, seen, fromSheets);
+    for (const std::string& key : std::vector<std::string>(note.m_attachments)) {
+        if (IsCssFile(key)) ListSheetKeys(*doc, key, 0, seen, fromSheets);
+    }
     std::set<std::string> listed(note.m_attachments.begin(), note.m_attachments.end());
     for (std::string& key : fromSheets) {
         if (listed.insert(key).second) note.m_attachments.push_back(std::move(key));
     }
 
+    // A charset that only the HTTP header gave is lost offline: the page says it now, in
+    // front of any <meta> that says otherwise (the first one counts).
+    const bool declaredAsHeader =
+        IsUtf8Charset(header) ? !declared.empty() && IsUtf8Charset(declared) : declared == header;
+    if (depth == 0 && !utf16 && !bom && !header.empty() && !declaredAsHeader && ext == "htm") {
+        PageLink meta;
+        meta.place = PageLink::Place::kRaw;
+        meta.position = MetaInsertPosition(page);
+        meta.replacement = "<meta charset=\"" + header + "\">";
+        meta.replace = replaced = true;
+        links.push_back(std::move(meta));
+    }
+
     if (replaced) {
         if (ownContent) note.m_captureFlag = 1;
-        // The positions refer to the page as scanned, so they go first; the scanner's
-        // rewrite finds its texts wherever they stand.
-        page = scanner.RewritePage(ReplaceInline(page, inlineRefs));
+        page = RewritePageLinks(page, links);
         if (utf16) page = Utf8ToUtf16LePage(page);
         bytes.assign(page.begin(), page.end());
     }

@@ -25,6 +25,9 @@ struct CaptureSettings {
     // capture that reaches one keeps what it has and leaves the rest as it was.
     std::uint64_t maxTotalBytes = 256ull * 1024 * 1024;
     std::size_t maxResources = 2000;
+    // The page's Content-Type header, when it came over HTTP: its charset decides how
+    // the page's addresses read, and is written into a page that does not say it.
+    std::string pageContentType;
 };
 
 // What a capture took, and whether it stopped at a limit.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <map>
 
 #include "model/ArchiveReader.h"
 #include "model/ArchiveWriter.h"
@@ -20,6 +21,51 @@ std::uint32_t LocalDayStart() {
     local.tm_isdst = -1;
     std::time_t day = std::mktime(&local);
     return day < 0 ? 0 : static_cast<std::uint32_t>(day);
+}
+
+namespace {
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where a key may stand as a whole address in markup or CSS: after a quote, "(", "=" or
+// a comma (blanks between allowed), and before a quote, ")", "#", "?", ",", ">" or a
+// blank. Text between blanks is the reader's, not an address.
+bool OpensAddress(const std::vector<char>& text, std::size_t i) {
+    while (i > 0 && IsBlankByte(text[i - 1])) --i;
+    if (i == 0) return false;
+    const char c = text[i - 1];
+    return c == '"' || c == '\'' || c == '(' || c == '=' || c == ',';
+}
+bool ClosesAddress(char c) {
+    return c == '"' || c == '\'' || c == ')' || c == '#' || c == '?' || c == ',' || c == '>' ||
+           c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+void RenameKeysInText(std::vector<char>& text, const std::map<std::string, std::string>& renamed) {
+    if (renamed.empty()) return;
+    std::vector<char> out;
+    out.reserve(text.size());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        if (text[i] == 't' && OpensAddress(text, i)) {
+            bool done = false;
+            for (const auto& [from, to] : renamed) {
+                const std::size_t end = i + from.size();
+                if (end > n || std::memcmp(text.data() + i, from.data(), from.size()) != 0)
+                    continue;
+                if (end < n && !ClosesAddress(text[end])) continue;
+                out.insert(out.end(), to.begin(), to.end());
+                i = end;
+                done = true;
+                break;
+            }
+            if (done) continue;
+        }
+        out.push_back(text[i++]);
+    }
+    text = std::move(out);
 }
 
 CNote::CNote() : CNote(LocalDayStart()) {}
@@ -82,25 +128,52 @@ std::unique_ptr<CNote> CNote::CopyTo(CTesselyDoc& target) const {
 
     CTesselyDoc* source = Document();
     if (!source) return copy;
+    std::map<std::string, std::string> renamed;  // key here -> key in the target
+    std::vector<std::string> cloned;
     for (const auto& key : m_attachments) {
         if (source == &target) {
             if (source->FindAttachment(key)) copy->m_attachments.push_back(key);
             continue;
         }
+        if (auto done = renamed.find(key); done != renamed.end()) {
+            copy->m_attachments.push_back(done->second);
+            continue;
+        }
         std::unique_ptr<CNoteAttatch> clone;
+        std::string targetKey;
         {
             std::lock_guard guard(source->Lock());
             const CNoteAttatch* att = source->FindAttachment(key);
             if (!att) continue;
-            if (auto existing = target.KeyForSource(att->m_source)) {
-                copy->m_attachments.push_back(*existing);
-                continue;
+            // Shared only when it is the same resource: same address, same bytes.
+            if (auto existing = target.KeyForSameData(att->m_source, att->m_data)) {
+                targetKey = *existing;
+            } else {
+                clone = att->Clone();
             }
-            clone = att->Clone();
         }
-        CNoteAttatch* added = clone.get();
-        target.AddAttachment(std::move(clone));
-        copy->m_attachments.push_back(added->Key());
+        if (clone) {
+            CNoteAttatch* added = clone.get();
+            target.AddAttachment(std::move(clone));
+            targetKey = added->Key();
+            cloned.push_back(targetKey);
+        }
+        renamed[key] = targetKey;
+        copy->m_attachments.push_back(targetKey);
+    }
+    // The page and the sheets that came with it name the attachments by key: where the
+    // target knows one under another key, they must name that one.
+    std::erase_if(renamed, [](const auto& entry) { return entry.first == entry.second; });
+    if (!renamed.empty()) {
+        const std::string ext = m_strExt;
+        if (ext == "htm" || ext == "xml" || ext == "HTM" || ext == "XML")
+            RenameKeysInText(copy->m_content, renamed);
+        for (const std::string& key : cloned) {
+            if (key.size() < 4 || key.compare(key.size() - 4, 4, ".css") != 0) continue;
+            std::lock_guard guard(target.Lock());
+            if (CNoteAttatch* sheet = target.FindAttachment(key))
+                RenameKeysInText(sheet->m_data, renamed);
+        }
     }
     return copy;
 }

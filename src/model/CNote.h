@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@ namespace tessely {
 
 class ArchiveReader;
 class ArchiveWriter;
+
+// Replaces attachment keys where they stand as whole addresses in a page or style sheet
+// (between quotes, parentheses, "=", commas or blanks), never inside other words.
+void RenameKeysInText(std::vector<char>& text, const std::map<std::string, std::string>& renamed);
 
 // A note: a stored file (usually HTML) or a link to an outside file or address.
 class CNote : public CNoteItem {

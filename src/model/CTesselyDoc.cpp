@@ -132,7 +132,8 @@ void CTesselyDoc::ReadBody(ArchiveReader& ar) {
                 std::to_string(ar.Remaining()) + " bytes follow the end of the notebook");
     }
     m_fileVersion = version;
-    if (version <= 2) RebuildSourceIndex();
+    // Every version: without it a reopened notebook would store again what it holds.
+    RebuildSourceIndex();
 }
 
 void CTesselyDoc::ReadAttachmentEntries(ArchiveReader& ar) {
@@ -236,21 +237,33 @@ std::string CTesselyDoc::MakeAttachmentKey(std::string_view fileName) {
 }
 
 std::string CTesselyDoc::AddCapturedAttachment(std::string_view fileName, const std::string& source,
-                                               std::vector<char>&& data) {
+                                               std::vector<char>&& data, bool* created) {
     std::string rest = KeyRest(fileName);
     std::lock_guard guard(m_lock);
-    if (auto it = m_sourceIndex.find(source);
-        it != m_sourceIndex.end() && m_attachments.count(it->second)) {
-        return it->second;
+    if (created) *created = false;
+    if (data.empty()) {
+        if (auto it = m_sourceIndex.find(source); it != m_sourceIndex.end()) {
+            for (const std::string& key : it->second) {
+                if (m_attachments.count(key)) return key;
+            }
+        }
+    } else if (std::string same = SameDataKeyLocked(source, data); !same.empty()) {
+        return same;
     }
     auto attachment = std::make_unique<CNoteAttatch>();
     std::string key = FreeKey(rest);
     attachment->SetKey(key);
     attachment->m_source = source;
     attachment->m_data = std::move(data);
-    m_sourceIndex[source] = key;
+    IndexSourceLocked(source, key);
     m_attachments[key] = std::move(attachment);
+    if (created) *created = true;
     return key;
+}
+
+void CTesselyDoc::FillAttachment(const std::string& key, std::vector<char>&& data) {
+    std::lock_guard guard(m_lock);
+    if (CNoteAttatch* att = FindAttachment(key)) att->m_data = std::move(data);
 }
 
 CNoteAttatch* CTesselyDoc::NewAttachment(const std::string& key, std::string source,
@@ -261,8 +274,8 @@ CNoteAttatch* CTesselyDoc::NewAttachment(const std::string& key, std::string sou
         attachment->SetKey(key);
         CNoteAttatch* raw = attachment.get();
         std::lock_guard guard(m_lock);
-        m_sourceIndex[raw->m_source] = key;
         m_attachments[key] = std::move(attachment);
+        IndexSourceLocked(raw->m_source, key);
         return raw;
     } catch (const std::exception&) {
         Messages().ShowMessage(msg::kGenericFailure);
@@ -276,7 +289,7 @@ bool CTesselyDoc::AddAttachment(std::unique_ptr<CNoteAttatch> attachment) {
     // Another thread may have taken the key meanwhile.
     if (m_attachments.count(key)) key = FreeKey(key.substr(3));
     attachment->SetKey(key);
-    m_sourceIndex[attachment->m_source] = key;
+    IndexSourceLocked(attachment->m_source, key);
     m_attachments[key] = std::move(attachment);
     return true;
 }
@@ -290,12 +303,40 @@ std::optional<std::string> CTesselyDoc::KeyForSource(const std::string& source) 
     std::lock_guard guard(m_lock);
     auto it = m_sourceIndex.find(source);
     if (it == m_sourceIndex.end()) return std::nullopt;
-    return it->second;
+    for (const std::string& key : it->second) {
+        if (m_attachments.count(key)) return key;
+    }
+    return std::nullopt;
+}
+
+std::string CTesselyDoc::SameDataKeyLocked(const std::string& source,
+                                           const std::vector<char>& data) const {
+    auto it = m_sourceIndex.find(source);
+    if (it == m_sourceIndex.end()) return std::string();
+    for (const std::string& key : it->second) {
+        const CNoteAttatch* att = FindAttachment(key);
+        if (att && att->m_data == data) return key;
+    }
+    return std::string();
+}
+
+std::optional<std::string> CTesselyDoc::KeyForSameData(const std::string& source,
+                                                       const std::vector<char>& data) const {
+    std::lock_guard guard(m_lock);
+    std::string key = SameDataKeyLocked(source, data);
+    if (key.empty()) return std::nullopt;
+    return key;
+}
+
+void CTesselyDoc::IndexSourceLocked(const std::string& source, const std::string& key) {
+    std::vector<std::string>& keys = m_sourceIndex[source];
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
 
 void CTesselyDoc::RebuildSourceIndexLocked() {
     m_sourceIndex.clear();
-    for (const auto& [key, attachment] : m_attachments) m_sourceIndex[attachment->m_source] = key;
+    for (const auto& [key, attachment] : m_attachments)
+        IndexSourceLocked(attachment->m_source, key);
 }
 
 void CTesselyDoc::RebuildSourceIndex() {
@@ -303,10 +344,75 @@ void CTesselyDoc::RebuildSourceIndex() {
     RebuildSourceIndexLocked();
 }
 
+namespace {
+
+bool IsCssKey(const std::string& key) {
+    return key.size() >= 4 && (key.compare(key.size() - 4, 4, ".css") == 0 ||
+                               key.compare(key.size() - 4, 4, ".CSS") == 0);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The addresses a style sheet may name attachments by: what stands after "(" or a
+// quote up to a quote, ")", "#", "?" or a blank, percent escapes decoded.
+template <typename Visit>
+void ForEachSheetAddress(const std::vector<char>& css, Visit visit) {
+    const std::size_t n = css.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (css[i] != '(' && css[i] != '"' && css[i] != '\'') continue;
+        std::size_t start = i + 1;
+        while (start < n && (css[start] == ' ' || css[start] == '"' || css[start] == '\'')) ++start;
+        std::size_t end = start;
+        while (end < n &&
+               std::string_view("\"')#? \t\r\n").find(css[end]) == std::string_view::npos)
+            ++end;
+        if (end - start < 4 || end - start > 1000) continue;
+        std::string address(css.data() + start, end - start);
+        if (address.find('%') != std::string::npos) {
+            std::string decoded;
+            for (std::size_t k = 0; k < address.size(); ++k) {
+                if (address[k] == '%' && k + 2 < address.size() && HexDigit(address[k + 1]) >= 0 &&
+                    HexDigit(address[k + 2]) >= 0) {
+                    decoded +=
+                        static_cast<char>(HexDigit(address[k + 1]) * 16 + HexDigit(address[k + 2]));
+                    k += 2;
+                } else {
+                    decoded += address[k];
+                }
+            }
+            visit(decoded);
+        }
+        visit(address);
+    }
+}
+
+}  // namespace
+
 void CTesselyDoc::PurgeAttachments() {
     std::lock_guard guard(m_lock);
     for (auto& [key, attachment] : m_attachments) attachment->m_refCount = 0;
     m_root->RecountAttachmentUse();
+    // What a kept style sheet names is kept too, whether or not a note lists it: a
+    // sheet shared by notes may name fonts and pictures that only one of them listed.
+    std::vector<const CNoteAttatch*> sheets;
+    for (const auto& [key, attachment] : m_attachments) {
+        if (attachment->m_refCount > 0 && IsCssKey(key)) sheets.push_back(attachment.get());
+    }
+    while (!sheets.empty()) {
+        const CNoteAttatch* sheet = sheets.back();
+        sheets.pop_back();
+        ForEachSheetAddress(sheet->m_data, [&](const std::string& address) {
+            auto it = m_attachments.find(address);
+            if (it == m_attachments.end() || it->second->m_refCount > 0) return;
+            ++it->second->m_refCount;
+            if (IsCssKey(address)) sheets.push_back(it->second.get());
+        });
+    }
     bool removed = false;
     for (auto it = m_attachments.begin(); it != m_attachments.end();) {
         if (it->second->m_refCount == 0) {

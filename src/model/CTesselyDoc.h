@@ -93,13 +93,20 @@ public:
                                 const std::vector<char>* data);
     bool AddAttachment(std::unique_ptr<CNoteAttatch> attachment);
     // Files data captured from source under a key made from fileName, in one step
-    // under the lock, so that two download threads never take the same key. When
-    // source was captured already, that attachment's key is returned instead.
+    // under the lock, so that two download threads never take the same key. When an
+    // attachment from source holds the same bytes already, its key is returned instead.
+    // Empty data reserves a key for data that FillAttachment gives later; any
+    // attachment from source serves then. created tells whether a new one was made.
     std::string AddCapturedAttachment(std::string_view fileName, const std::string& source,
-                                      std::vector<char>&& data);
+                                      std::vector<char>&& data, bool* created = nullptr);
+    // Gives a reserved attachment its data.
+    void FillAttachment(const std::string& key, std::vector<char>&& data);
     CNoteAttatch* FindAttachment(const std::string& key) const;
     // The key of an attachment captured from source, if any.
     std::optional<std::string> KeyForSource(const std::string& source) const;
+    // The key of an attachment from source with exactly these bytes, if any.
+    std::optional<std::string> KeyForSameData(const std::string& source,
+                                              const std::vector<char>& data) const;
     void PurgeAttachments();
     void RebuildSourceIndex();
 
@@ -155,6 +162,8 @@ private:
     std::string FreeKey(const std::string& rest) const;
     static std::string KeyRest(std::string_view fileName);
     void RebuildSourceIndexLocked();
+    void IndexSourceLocked(const std::string& source, const std::string& key);
+    std::string SameDataKeyLocked(const std::string& source, const std::vector<char>& data) const;
     bool TakeFileLock(const std::string& path);
 
     mutable std::mutex m_lock;
@@ -162,7 +171,9 @@ private:
     std::unique_ptr<CDocProtected> m_protection;
     std::unique_ptr<CTslDocInfo> m_docInfo;
     AttachmentMap m_attachments;
-    std::map<std::string, std::string> m_sourceIndex;
+    // Source -> keys of the attachments from there, oldest first: the same address may
+    // have given other bytes at another time.
+    std::map<std::string, std::vector<std::string>> m_sourceIndex;
     std::uint32_t m_idCounter = 1;
     int m_fileVersion = 3;
     std::vector<CNote*> m_importList;

@@ -157,3 +157,40 @@ TEST_F(Cli, ACaptureStoppedAtItsLimitSaysSoAndKeepsWhatItHas) {
     EXPECT_EQ(server.RequestCount("/p.png"), limit);
     EXPECT_FALSE(r.out.empty()) << "the note's ID";
 }
+
+TEST_F(Cli, ResourcesOfOneSiteAreStoredOnceAcrossReopenAndImport) {
+    TestHttpServer server;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = std::to_string(i);
+        server.Serve("/site/p" + n + ".html", 200, "text/html",
+                     "<link rel=stylesheet href=\"s.css\"><img src=\"logo.png\"><img src=\"own" +
+                         n + ".png\">");
+        server.Serve("/site/own" + n + ".png", 200, "image/png", "OWN" + n);
+    }
+    server.Serve("/site/s.css", 200, "text/css", "@font-face{src:url(f.woff2)}");
+    server.Serve("/site/f.woff2", 200, "font/woff2", "FONT");
+    server.Serve("/site/logo.png", 200, "image/png", "LOGO");
+    server.Start();
+    UseQuickRetries();
+    std::string book = m_dir.File("book.tsl");
+    ASSERT_EQ(Run({"new", book}).code, 0);
+    // Each capture reads the notebook afresh; the import runs two pages at once.
+    ASSERT_EQ(Run({"capture", book, server.Url("/site/p1.html")}).code, 0);
+    ASSERT_EQ(Run({"capture", book, server.Url("/site/p2.html")}).code, 0);
+    Result imported = Run(
+        {"import", book, server.Url("/site/p3.html"), server.Url("/site/p4.html"), "--jobs", "2"});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+
+    Result dump = Run({"dump", book});
+    std::size_t keys = 0;
+    for (std::size_t at = 0; (at = dump.out.find("\"key\":", at)) != std::string::npos; ++at)
+        ++keys;
+    // The sheet, its font, the logo and each page's own picture.
+    EXPECT_EQ(keys, 7u) << dump.out;
+    EXPECT_EQ(server.RequestCount("/site/s.css"), 1);
+    EXPECT_EQ(server.RequestCount("/site/logo.png"), 1);
+    EXPECT_EQ(server.RequestCount("/site/f.woff2"), 1);
+    // Pages without a title are named after the last part of their address.
+    EXPECT_NE(dump.out.find("\"title\": \"p1.html\""), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("\"title\": \"p3.html\""), std::string::npos) << dump.out;
+}

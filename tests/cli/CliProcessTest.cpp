@@ -77,9 +77,12 @@ TEST_F(CliProcess, ProgressShowsOnATerminalOnly) {
     EXPECT_EQ(piped.code, 0);
     EXPECT_EQ(piped.err, "");
 
-    // script(1) gives the program a terminal for all three streams.
+    // script(1) gives the program a terminal for all three streams. A fresh notebook:
+    // the first one holds the picture already and would fetch nothing.
+    std::string fresh = m_dir.File("fresh.tsl");
+    ASSERT_EQ(RunProcess({"new", fresh}).code, 0);
     std::string command = "TESSELY_HOME=" + Quote(m_dir.Path()) + " " + Program() + " capture " +
-                          Quote(book) + " " + Quote(m_dir.File("p.html"));
+                          Quote(fresh) + " " + Quote(m_dir.File("p.html"));
     std::string shell = "script -qec " + Quote(command) + " /dev/null >" +
                         Quote(m_dir.File("terminal")) + " 2>&1 </dev/null";
     ASSERT_EQ(std::system(shell.c_str()), 0);

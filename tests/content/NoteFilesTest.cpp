@@ -212,3 +212,15 @@ TEST_F(NoteFiles, DisplayToARelativeTargetWritesBesideIt) {
     EXPECT_EQ(ReadFileBytes(dir.File("tslpic.png")), "PNG");
     EXPECT_EQ(ReadFileBytes(dir.File("relative.htm")), "<img src=\"tslpic.png\">");
 }
+
+TEST_F(NoteFiles, AnOldPagesBaseAddressNoLongerSendsItsFilesToTheWeb) {
+    CNote* note =
+        Page("based", "<base href=\"http://example.invalid/dir/\"><img src=\"tslpic.png\">");
+    Attach(note, "pic.png", "PNG");
+    const std::string shown = dir.File("shown.htm");
+    ASSERT_TRUE(SaveNoteToFile(*note, &area, shown, false));
+    EXPECT_EQ(ReadFileBytes(shown), "<base href=\"\"><img src=\"tslpic.png\">");
+    const std::string exported = dir.File("out.htm");
+    ASSERT_TRUE(SaveNoteToFile(*note, &area, exported, true));
+    EXPECT_EQ(ReadFileBytes(exported), "<base href=\"\"><img src=\"out.files/tslpic.png\">");
+}

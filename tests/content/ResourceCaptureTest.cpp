@@ -67,15 +67,15 @@ TEST_F(Capture, PageWithPicturesStyleSheetsAndLinks) {
     std::string page = Text(note->m_content);
 
     EXPECT_EQ(server.RequestCount("/dir/pics/Photo.JPG"), 1);
-    ASSERT_EQ(note->m_attachments.size(), 5u);
-    EXPECT_EQ(note->m_attachments[0], note->m_attachments[1]);  // one picture used twice
+    // In page order: the sheet in the head first, one picture used twice, and the two
+    // answers of img.php named as the pictures their content type says they are.
+    EXPECT_EQ(note->m_attachments,
+              (std::vector<std::string>{"tslstyle.css", "tslPhoto.JPG", "tslPhoto.JPG",
+                                        "tslimg.png", "tsl-1img.png"}));
     EXPECT_EQ(Data("tslstyle.css"), "body{}");
     EXPECT_EQ(Data("tslPhoto.JPG"), "JPEG");
-    std::set<std::string> phpData;
-    for (const auto& key : note->m_attachments) {
-        if (key.find("img.php") != std::string::npos) phpData.insert(Data(key));
-    }
-    EXPECT_EQ(phpData, (std::set<std::string>{"image 1", "image 2"}));
+    EXPECT_EQ(Data("tslimg.png"), "image 1");
+    EXPECT_EQ(Data("tsl-1img.png"), "image 2");
 
     EXPECT_NE(page.find("href=\"tslstyle.css\""), std::string::npos) << page;
     EXPECT_NE(page.find("<img src=\"tslPhoto.JPG\"><img src='tslPhoto.JPG'>"), std::string::npos);
@@ -335,7 +335,10 @@ TEST_F(Capture, StyleSheetImportsEnd) {
     EXPECT_EQ(server.RequestCount("/a.css"), 1);
     EXPECT_EQ(server.RequestCount("/b.css"), 1);
     EXPECT_EQ(server.RequestCount("/i.png"), 1);
-    EXPECT_EQ(Data("tsla.css"), "@import \"a.css\";@import 'tslb.css';x{background:url(tsli.png)}");
+    // A sheet that imports itself refers to its own key: nothing of it is left to the web.
+    EXPECT_EQ(Data("tsla.css"),
+              "@import \"tsla.css\";@import 'tslb.css';x{background:url(tsli.png)}");
+    EXPECT_EQ(Data("tslb.css"), "@import url(tsla.css);y{background:url(tsli.png)}");
     EXPECT_EQ(server.RequestCount("/s4.css"), 1);
     EXPECT_EQ(server.RequestCount("/s5.css"), 0);
     const std::set<std::string> listed(note->m_attachments.begin(), note->m_attachments.end());
@@ -351,8 +354,9 @@ TEST_F(Capture, SrcsetCandidatesAreCapturedWithTheirDescriptors) {
         "<img src=\"a.png\" srcset=\"a.png, a-big.png 2x\" sizes=\"50vw\""
         " data-src=\"lazy.png\" data-srcset=\"lazy-2x.png 2x\"></picture>"
         "<img srcset=\"data:image/png;base64,AA,BB 1x, pic.php?a=1&amp;b=2 480w,missing.png 2x\">");
-    for (const char* path :
-         {"/a-1x.webp", "/a-2x.webp", "/a.png", "/a-big.png", "/lazy.png", "/lazy-2x.png"}) {
+    for (const char* path : {"/a-1x.webp", "/a-2x.webp"})
+        server.Serve(path, 200, "image/webp", path);
+    for (const char* path : {"/a.png", "/a-big.png", "/lazy.png", "/lazy-2x.png"}) {
         server.Serve(path, 200, "image/png", path);
     }
     server.Server().Get("/pic.php", [](const httplib::Request& req, httplib::Response& res) {
@@ -369,8 +373,8 @@ TEST_F(Capture, SrcsetCandidatesAreCapturedWithTheirDescriptors) {
               "<picture><source type=image/webp srcset=\"tsla-1x.webp 1x, tsla-2x.webp 2x\">"
               "<img src=\"tsla.png\" srcset=\"tsla.png, tsla-big.png 2x\" sizes=\"50vw\""
               " data-src=\"lazy.png\" data-srcset=\"lazy-2x.png 2x\"></picture>"
-              "<img srcset=\"data:image/png;base64,AA,BB 1x, tslpic.php 480w,missing.png 2x\">");
-    EXPECT_EQ(Data("tslpic.php"), "PIC");
+              "<img srcset=\"data:image/png;base64,AA,BB 1x, tslpic.png 480w,missing.png 2x\">");
+    EXPECT_EQ(Data("tslpic.png"), "PIC");
     EXPECT_EQ(server.RequestCount("/a.png"), 1);
     EXPECT_EQ(server.RequestCount("/lazy.png"), 0);
     EXPECT_EQ(server.RequestCount("/lazy-2x.png"), 0);
@@ -378,7 +382,7 @@ TEST_F(Capture, SrcsetCandidatesAreCapturedWithTheirDescriptors) {
         EXPECT_EQ(path.find("data:"), std::string::npos) << path;
     EXPECT_EQ(std::set<std::string>(note->m_attachments.begin(), note->m_attachments.end()),
               (std::set<std::string>{"tsla-1x.webp", "tsla-2x.webp", "tsla.png", "tsla-big.png",
-                                     "tslpic.php"}));
+                                     "tslpic.png"}));
 }
 
 TEST(LocalCapture, StyleSheetsReadOnlyRelativeFiles) {
@@ -453,11 +457,12 @@ TEST_F(Capture, StopsAtTheCaptureLimitsAndKeepsWhatItHas) {
         std::size_t resources;  // stored: the style sheet, its picture and the p<i>.png
     };
     const Row rows[] = {
-        // Seven pictures; the style sheet is fetched after the pictures, so too late.
+        // In page order: the style sheet first (its picture comes after all of the
+        // page's), then as many pictures as fit.
         {"the resource count", false, 7, 1u << 30, 7},
-        {"the total bytes", false, 2000, 7500, 7},
+        {"the total bytes", false, 2000, 7500, 8},
         {"the resource count, local", true, 7, 1u << 30, 7},
-        {"the total bytes, local", true, 2000, 7500, 7},
+        {"the total bytes, local", true, 2000, 7500, 8},
         // The sheet arrives, its own picture does not.
         {"the resource count, in a style sheet", false, kPictures + 1, 1u << 30, kPictures + 1},
         {"no limit reached", false, 2000, 1u << 30, kPictures + 2},

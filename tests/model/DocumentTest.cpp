@@ -310,12 +310,18 @@ TEST_F(Document, AttachmentKeysAreSafeAndUnique) {
 TEST_F(Document, CapturedAttachmentsAreFiledOncePerSource) {
     std::string a = doc.AddCapturedAttachment("pic.png", "http://a.invalid/pic.png", {'1'});
     std::string b = doc.AddCapturedAttachment("pic.png", "http://b.invalid/pic.png", {'2'});
-    std::string again = doc.AddCapturedAttachment("pic.png", "http://a.invalid/pic.png", {'3'});
+    std::string same = doc.AddCapturedAttachment("pic.png", "http://a.invalid/pic.png", {'1'});
+    // The same address with other bytes is another version of the resource: kept apart.
+    std::string changed = doc.AddCapturedAttachment("pic.png", "http://a.invalid/pic.png", {'3'});
     EXPECT_EQ(a, "tslpic.png");
     EXPECT_EQ(b, "tsl-1pic.png");
-    EXPECT_EQ(again, a);
+    EXPECT_EQ(same, a);
+    EXPECT_EQ(changed, "tsl-2pic.png");
     EXPECT_EQ(doc.FindAttachment(a)->m_data, std::vector<char>{'1'});
     EXPECT_EQ(doc.KeyForSource("http://b.invalid/pic.png"), b);
+    EXPECT_EQ(doc.KeyForSource("http://a.invalid/pic.png"), a);
+    EXPECT_EQ(doc.KeyForSameData("http://a.invalid/pic.png", {'3'}), changed);
+    EXPECT_FALSE(doc.KeyForSameData("http://a.invalid/pic.png", {'4'}));
 }
 
 TEST_F(Document, PurgeDropsUnusedAttachments) {
@@ -404,4 +410,40 @@ TEST_F(Document, NotebookPropertiesShowTheFileAndChangeTheTexts) {
     EXPECT_FALSE(ReadNotebookProperties(doc).editable);
     EXPECT_FALSE(ApplyNotebookProperties(doc, "x", "y"));
     EXPECT_EQ(doc.m_text1, "one");
+}
+
+TEST_F(Document, ASharedAttachmentStaysWhileAnyNoteUsesIt) {
+    std::string key = doc.AddCapturedAttachment("s.css", "http://a.invalid/s.css", {'c'});
+    CNote* first = doc.Root()->NewNote("first");
+    CNote* second = doc.Root()->NewNote("second");
+    first->m_attachments = {key};
+    second->m_attachments = {key};
+    ASSERT_TRUE(first->DeleteSelf());
+    doc.PurgeAttachments();
+    EXPECT_NE(doc.FindAttachment(key), nullptr);
+    EXPECT_EQ(doc.KeyForSource("http://a.invalid/s.css"), key);
+    ASSERT_TRUE(second->DeleteSelf());
+    doc.PurgeAttachments();
+    EXPECT_EQ(doc.FindAttachment(key), nullptr);
+    EXPECT_FALSE(doc.KeyForSource("http://a.invalid/s.css"));
+}
+
+TEST_F(Document, PurgeKeepsWhatAKeptStyleSheetNames) {
+    // The font and the picture are listed by no note: only the sheet names them, once
+    // plainly and once percent-escaped (as in sheets of other charsets).
+    std::string font = doc.AddCapturedAttachment("f.woff2", "http://a.invalid/f.woff2", {'f'});
+    std::string pic = doc.AddCapturedAttachment("\xC3\xA9.png", "http://a.invalid/e.png", {'p'});
+    std::string inner = doc.AddCapturedAttachment("i.css", "http://a.invalid/i.css", {'i'});
+    std::string gone = doc.AddCapturedAttachment("g.png", "http://a.invalid/g.png", {'g'});
+    const std::string css = "@import \"" + inner + "\";@font-face{src:url( " + font +
+                            " )} p{background:url('tsl%C3%A9.png#x')} /* tslg.pngx */";
+    std::string sheet = doc.AddCapturedAttachment("s.css", "http://a.invalid/s.css",
+                                                  std::vector<char>(css.begin(), css.end()));
+    const std::string innerCss = "q{background:url(" + gone + "x)}";
+    doc.FindAttachment(inner)->m_data.assign(innerCss.begin(), innerCss.end());
+    doc.Root()->NewNote("n")->m_attachments = {sheet};
+    doc.PurgeAttachments();
+    for (const std::string& key : {sheet, font, pic, inner})
+        EXPECT_NE(doc.FindAttachment(key), nullptr) << key;
+    EXPECT_EQ(doc.FindAttachment(gone), nullptr);
 }

@@ -139,8 +139,9 @@ TEST_P(NotebookVersions, ReadsEveryField) {
     EXPECT_EQ(att.Key(), "tslpic.gif");
     EXPECT_EQ(att.m_source, "http://example.invalid/pic.gif");
     EXPECT_EQ(att.m_data.size(), 8u);
-    // Old files have their source index rebuilt on reading; current ones at the next purge.
-    EXPECT_EQ(doc.KeyForSource("http://example.invalid/pic.gif").has_value(), version < 3);
+    // Every version has its source index rebuilt on reading, so that a reopened notebook
+    // does not store again what it holds.
+    EXPECT_EQ(doc.KeyForSource("http://example.invalid/pic.gif"), "tslpic.gif");
 }
 
 TEST_P(NotebookVersions, WritingWhatWasReadIsStable) {

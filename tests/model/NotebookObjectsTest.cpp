@@ -131,6 +131,10 @@ TEST_F(NotebookObjects, CopyWithinAndAcrossNotebooks) {
     EXPECT_EQ(same->m_date, LocalDayStart());
     EXPECT_TRUE(same->m_remark.empty());
 
+    const std::string page = "<img src=\"tslpic.png\"> tslpic.png <img src='tslpic.png#x'>";
+    n->m_strExt = "htm";
+    n->m_content.assign(page.begin(), page.end());
+
     CTesselyDoc other;
     std::string taken = other.MakeAttachmentKey("pic.png");
     other.NewAttachment(taken, "elsewhere", &data);
@@ -138,10 +142,19 @@ TEST_F(NotebookObjects, CopyWithinAndAcrossNotebooks) {
     ASSERT_EQ(across->m_attachments.size(), 1u);
     EXPECT_EQ(across->m_attachments[0], "tsl-1pic.png");
     EXPECT_EQ(other.Attachments().size(), 2u);
-    // A second copy reuses the attachment that came from the same source.
+    // The copy's page names its own picture, not the other notebook's of that name.
+    EXPECT_EQ(std::string(across->m_content.begin(), across->m_content.end()),
+              "<img src=\"tsl-1pic.png\"> tslpic.png <img src='tsl-1pic.png#x'>");
+    // A second copy reuses the attachment that came from the same source with the same
+    // bytes.
     auto again = n->CopyTo(other);
     EXPECT_EQ(again->m_attachments, across->m_attachments);
     EXPECT_EQ(other.Attachments().size(), 2u);
+    // Other bytes from the same source are another resource: cloned, not shared.
+    doc.FindAttachment(key)->m_data = {'q'};
+    auto changed = n->CopyTo(other);
+    EXPECT_EQ(changed->m_attachments, std::vector<std::string>{"tsl-2pic.png"});
+    EXPECT_EQ(other.Attachments().size(), 3u);
 
     CNoteCata* c = root.NewChild("c");
     c->NewChild("d")->NewNote("x");
