@@ -11,6 +11,8 @@ TESSELY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-d
     # xcb for a desktop), a font for pages, and Xvfb with ImageMagick for screenshots.
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev
     fonts-dejavu-core xvfb xauth imagemagick xdg-utils
+    # The global hot key grabs its key from the X server (Xlib and xcb headers).
+    libx11-dev libxcb1-dev
     # scripts/check-format holds the sources to .clang-format.
     clang-format)
 

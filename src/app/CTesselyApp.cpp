@@ -96,6 +96,14 @@ bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFo
     if (!m_context->Working().Prepare(error)) std::fprintf(stderr, "tessely: %s\n", error.c_str());
 
     m_frame = std::make_unique<CMainFrame>(*m_context);
+    // An import that arrives with no notebook open asks for one first.
+    m_frame->askForNotebook = [this] {
+        if (chooseFirstNotebook) {
+            chooseFirstNotebook(*m_frame);
+        } else {
+            RunStartupDialog();
+        }
+    };
     connect(m_instance.get(), &SingleInstance::messageReceived, m_frame.get(),
             [this](const InstanceMessage& message) { m_frame->HandleInstanceMessage(message); });
     m_frame->show();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/CNote.h"
 #include "model/DocumentViews.h"
 #include "views/AppSettings.h"
 #include "views/CNoteBrowserView.h"
@@ -115,6 +116,8 @@ signals:
     void statusText(const QString& text);
     // The window asks the application to open its import dialog.
     void importRequested(CChildFrame* window);
+    // The window asks the application to offer notes for importing again.
+    void reimportRequested(CChildFrame* window, const std::vector<CNote*>& notes);
     void madeCurrent(CChildFrame* window);
 
 private:

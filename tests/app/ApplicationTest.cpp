@@ -10,6 +10,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CTesselyApp.h"
+#include "app/ImportHandOver.h"
 #include "content/ImportQueue.h"
 #include "model/CAppOption.h"
 #include "model/CNote.h"
@@ -219,6 +220,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("words");
         file.close();
+        // Quick import files them straight into the current category.
+        app.MainFrame()->Imports().SetQuickImport(true);
+        app.MainFrame()->Imports().shiftHeld = [] { return false; };
         app.MainFrame()->HandleInstanceMessage(
             InstanceMessage::MakeAddNotesFromFiles({file.fileName().toStdString()}));
         QCOMPARE(window->List().topLevelItemCount(), 4);
