@@ -18,5 +18,9 @@ int CmdExport(const CliArgs& args, CliStreams& io);
 int CmdImport(const CliArgs& args, CliStreams& io);
 int CmdMail(const CliArgs& args, CliStreams& io);
 int CmdSearch(const CliArgs& args, CliStreams& io);
+// Hand pages, a selection or files to the running Tessely.
+int CmdSendPage(const CliArgs& args, CliStreams& io);
+int CmdSendSelection(const CliArgs& args, CliStreams& io);
+int CmdSendFiles(const CliArgs& args, CliStreams& io);
 
 }  // namespace tessely::cli

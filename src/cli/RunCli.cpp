@@ -31,10 +31,16 @@ const char kUsageText[] =
     "  mail FILE.tsl ID [--password PW]      hand note ID and its files to the mail program\n"
     "  search FILE.tsl TEXT [--titles] [--remarks] [--json] [--password PW]\n"
     "                                        list the notes holding any of the words\n"
+    "  send-page ADDRESS... [--title TEXT] [--file] [--no-start]\n"
+    "                                        hand web pages to the running Tessely\n"
+    "  send-selection ADDRESS HTML-FILE|- [--title TEXT] [--no-start]\n"
+    "                                        hand a selection's web links to it\n"
+    "  send-files FILE...                    hand local files to the running Tessely\n"
     "exit codes: 0 success, 1 usage error, 2 unreadable or malformed file (or an output\n"
     "            that cannot be written), 3 password needed or wrong or the notebook\n"
     "            is write-protected, 4 unknown note, 5 download failed, 6 the notebook\n"
-    "            is being changed by another program (after waiting 3 seconds)\n";
+    "            is being changed by another program (after waiting 3 seconds),\n"
+    "            7 no running Tessely answered\n";
 
 namespace {
 
@@ -57,6 +63,9 @@ const Command kCommands[] = {
     {"import", {"category", "jobs", "password"}, {"link"}, CmdImport},
     {"mail", {"password"}, {}, CmdMail},
     {"search", {"password"}, {"titles", "remarks", "json"}, CmdSearch},
+    {"send-page", {"title"}, {"file", "no-start"}, CmdSendPage},
+    {"send-selection", {"title"}, {"no-start"}, CmdSendSelection},
+    {"send-files", {}, {}, CmdSendFiles},
 };
 
 }  // namespace
