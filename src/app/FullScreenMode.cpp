@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -35,6 +36,8 @@ void FullScreenMode::Enter() {
     m_bar->addAction(m_toggle);
     m_window.addToolBar(Qt::TopToolBarArea, m_bar);
     m_window.showFullScreen();
+    // Without a window manager that knows full-screen windows, cover the screen ourselves.
+    if (QScreen* screen = m_window.screen()) m_window.setGeometry(screen->geometry());
 }
 
 void FullScreenMode::Leave() {
