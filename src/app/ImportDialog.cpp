@@ -69,6 +69,12 @@ CNoteCata* CategoryOf(const QTreeWidgetItem* item) {
 
 }  // namespace
 
+QString NotebookTitle(const CTesselyDoc& doc) {
+    QString title = QString::fromStdString(doc.Title());
+    if (doc.IsModified() && title.endsWith(QStringLiteral(" *"))) title.chop(2);
+    return title;
+}
+
 ImportDialog::ImportDialog(const std::vector<CChildFrame*>& windows, CChildFrame* active,
                            bool quickImport, AppSettings& settings, QWidget* parent)
     : QDialog(parent), m_settings(settings) {
@@ -208,8 +214,9 @@ void ImportDialog::FillTargets(const std::vector<CChildFrame*>& windows, CChildF
         m_windows.emplace_back(window);
         CTesselyDoc& doc = window->Document();
         QTreeWidgetItem* root = AddCategory(nullptr, doc.Root(), index);
-        root->setText(0, QString::fromStdString(doc.Title()));
+        root->setText(0, NotebookTitle(doc));
         root->setIcon(0, TreeImage(kImgRoot));
+        root->setExpanded(true);
     }
     if (active) SelectTarget(active, active->Document().TargetCategory());
 }

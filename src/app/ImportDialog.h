@@ -23,6 +23,10 @@ class AppSettings;
 class CChildFrame;
 class CNote;
 class CNoteCata;
+class CTesselyDoc;
+
+// A notebook's title without the mark of unsaved changes.
+QString NotebookTitle(const CTesselyDoc& doc);
 
 class ImportDialog : public QDialog {
     Q_OBJECT

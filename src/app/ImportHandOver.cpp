@@ -110,7 +110,8 @@ bool ImportHandOver::ImportDirectly(std::vector<CImportRequest>& list) {
             ++added;
         }
     }
-    if (added > 0) NoticeWindow::Show(UiFormat(kMsgNotesAdded, added, doc.Title()));
+    if (added > 0)
+        NoticeWindow::Show(UiFormat(kMsgNotesAdded, added, NotebookTitle(doc).toStdString()));
     return true;
 }
 

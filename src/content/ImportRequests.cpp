@@ -80,9 +80,8 @@ std::vector<CImportRequest> RequestsFromFiles(const std::vector<std::string>& pa
 }
 
 CImportRequest RequestForTypedAddress(const std::string& address) {
-    CImportRequest request = RequestFor(address, kSourceTypedAddress);
-    request.title = GetPageTitle(request.location);
-    return request;
+    // Untitled: the note is named after the page's own title once it has arrived.
+    return RequestFor(address, kSourceTypedAddress);
 }
 
 std::vector<std::string> ExpandAddress(const std::string& address, const std::string& values) {

@@ -35,7 +35,8 @@ std::vector<CImportRequest> RequestsFromFiles(const std::vector<std::string>& pa
                                               std::vector<std::string>* refused = nullptr);
 
 // An address typed in the import dialog: a "file:" address becomes a local-file request
-// (decoded as a URL), anything else a typed address.
+// (decoded as a URL), anything else a typed address. Its title is left empty, for the
+// page's own.
 CImportRequest RequestForTypedAddress(const std::string& address);
 // The addresses one typed address stands for: with a "*" after its first character and
 // values given, one address per value (values split at blanks, commas and semicolons) with
