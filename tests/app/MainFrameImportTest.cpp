@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -21,14 +24,19 @@
 #include "app/ImportDialog.h"
 #include "app/ImportHandOver.h"
 #include "app/NoticeWindow.h"
+#include "app/QuickImportDialog.h"
+#include "app/SelectBySiteDialog.h"
+#include "app/TrayIcon.h"
 #include "content/ImportRequests.h"
 #include "content/NoteImporter.h"
+#include "model/CAppOption.h"
 #include "model/CDocProtected.h"
 #include "model/CNote.h"
 #include "model/CNoteCata.h"
 #include "model/CTesselyDoc.h"
 #include "platform/InstanceMessage.h"
 #include "platform/qt/SingleInstance.h"
+#include "views/AppSettings.h"
 #include "views/CChildFrame.h"
 #include "views/CNoteCataView.h"
 #include "views/CommandIds.h"
@@ -291,6 +299,72 @@ private slots:
         QCOMPARE(m_frame->ActiveWindow(), first);
         // The strip takes no drop.
         QVERIFY(!move.isAccepted());
+    }
+
+    void selectBySiteTicksTheChosenSitesMatchingTheFilter() {
+        SelectBySiteDialog dialog({{"Vec", "http://h.org/std/vec.html"},
+                                   {"Fs", "http://h.org/std/fs.html"},
+                                   {"Other", "http://x.org/a/b.html"}});
+        QCOMPARE(dialog.Sites()->count(), 2);
+        dialog.Sites()->item(0)->setCheckState(Qt::Checked);
+        QCOMPARE(dialog.Ticks(), (std::vector<bool>{true, true, false}));
+        dialog.Filter()->setText("VEC");
+        QCOMPARE(dialog.Ticks(), (std::vector<bool>{true, false, false}));
+        dialog.Filter()->clear();
+        dialog.AllSites()->setChecked(true);
+        QVERIFY(!dialog.Sites()->isEnabled());
+        QCOMPARE(dialog.Ticks(), (std::vector<bool>{true, true, true}));
+    }
+
+    void quickImportSettingsAreKeptOnOkOnly() {
+        {
+            QuickImportDialog dialog(m_app->Settings());
+            dialog.LinkOnly()->setChecked(true);
+            dialog.reject();
+        }
+        QVERIFY(!m_app->Settings().Options().m_quickImportLinkOnly);
+        QuickImportDialog dialog(m_app->Settings());
+        dialog.LinkOnly()->setChecked(true);
+        dialog.Later()->setChecked(true);
+        dialog.accept();
+        QVERIFY(m_app->Settings().Options().m_quickImportLinkOnly);
+        QVERIFY(m_app->Settings().Options().m_quickImportLater);
+        // Quick import now files links, scheduled for later.
+        m_frame->Imports().SetQuickImport(true);
+        m_frame->HandleInstanceMessage(
+            InstanceMessage::MakeAddNotesFromFiles({m_file.toStdString()}));
+        CNote* note = m_pages->FindNote("plain.txt");
+        QVERIFY(note);
+        QCOMPARE(note->m_storage, CNote::kLink);
+    }
+
+    void withoutANotebookTheUserIsAskedFirst() {
+        QVERIFY(m_frame->CloseAll());
+        bool asked = false;
+        m_frame->askForNotebook = [&] { asked = true; };
+        m_frame->HandleInstanceMessage(
+            InstanceMessage::MakeAddNotesFromFiles({m_file.toStdString()}));
+        QVERIFY(asked);
+        QVERIFY(!m_frame->Imports().Dialog());  // none opened: the request is dropped
+        m_frame->askForNotebook = [this] { m_frame->NewNotebook(); };
+        m_frame->HandleInstanceMessage(
+            InstanceMessage::MakeAddNotesFromFiles({m_file.toStdString()}));
+        QVERIFY(m_frame->Imports().Dialog());
+    }
+
+    void withoutATrayMinimisingDoesNotHide() {
+        QVERIFY(!m_frame->Tray() || !TrayIcon::Available());
+        m_frame->showMinimized();
+        QTest::qWait(50);
+        QVERIFY(m_frame->isVisible());
+    }
+
+    void theFirstPlaceIsCentredAndNarrow() {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // This start had no saved place.
+        const int width = std::min(750, screen.width());
+        QCOMPARE(m_frame->geometry().width(), width);
+        QCOMPARE(m_frame->geometry().x(), screen.x() + (screen.width() - width) / 2);
     }
 
 private:
