@@ -90,6 +90,7 @@ ImportDialog::ImportDialog(CChildFrame& window, const std::vector<CNote*>& notes
         AddRow(QString::fromStdString(m_notes[i]->Title()),
                QString::fromStdString(m_notes[i]->m_source), static_cast<int>(i));
     }
+    FitColumns();
 }
 
 void ImportDialog::Build(bool againMode, bool quickImport) {
@@ -268,6 +269,10 @@ void ImportDialog::AddRow(const QString& title, const QString& location, int ind
     item->setData(0, kTitleRole, title);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
     item->setCheckState(0, Qt::Checked);
+}
+
+void ImportDialog::FitColumns() {
+    // Once per batch: measuring every row again for each new one would be quadratic.
     m_requests->resizeColumnToContents(1);
     m_requests->setColumnWidth(0, std::max(m_requests->columnWidth(0), 220));
 }
@@ -287,6 +292,7 @@ void ImportDialog::AddRequests(const std::vector<CImportRequest>& requests) {
                 ->setData(0, kDerivedRole, title);
         }
     }
+    FitColumns();
 }
 
 bool ImportDialog::QuickImportChoice() const { return m_direct->isChecked(); }

@@ -68,6 +68,7 @@ private:
     void FillTargets(const std::vector<CChildFrame*>& windows, CChildFrame* active);
     QTreeWidgetItem* AddCategory(QTreeWidgetItem* parent, CNoteCata* category, int window);
     void AddRow(const QString& title, const QString& location, int index);
+    void FitColumns();
     void SetAllChecked(bool checked);
     void AddFiles();
     void AddAddress();
