@@ -7,6 +7,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliCommon.h"
+#include "content/Url.h"
 #include "model/FileUtil.h"
 #include "platform/InstanceClient.h"
 #include "platform/InstanceMessage.h"
@@ -18,6 +19,12 @@ namespace {
 constexpr int kAnswerTimeoutMs = 5000;
 // A selection's HTML beyond this is not sent: the receiver would refuse the line.
 constexpr std::size_t kMaxSelectionBytes = InstanceMessage::kMaxLineBytes / 2;
+
+// What the running Tessely can fetch: a web page or a local file given as a URL.
+bool IsSendableAddress(const std::string& address) {
+    Url url;
+    return IsHttpUrl(address) || (ParseUrl(address, url) && url.scheme == "file");
+}
 
 int Send(CliStreams& io, const InstanceMessage& message) {
     const InstanceClient::Result result = InstanceClient::Send(message, kAnswerTimeoutMs);
@@ -50,14 +57,18 @@ int CmdSendPage(const CliArgs& args, CliStreams& io) {
     const std::string title = args.Option("title").value_or("");
     const int type = args.options.count("file") ? 2 : 0;
     std::vector<InstanceMessage> messages;
-    for (std::size_t i = 0; i < args.positional.size(); ++i) {
-        messages.push_back(InstanceMessage::MakeAddNoteFromIE(args.positional[i], title, type));
+    for (const std::string& address : args.positional) {
+        if (!IsSendableAddress(address))
+            return Usage(io, address + " is not an http, https or file address");
+        messages.push_back(InstanceMessage::MakeAddNoteFromIE(address, title, type));
     }
     return SendAll(io, messages, args);
 }
 
 int CmdSendSelection(const CliArgs& args, CliStreams& io) {
     if (args.positional.size() != 2) return Usage(io, "send-selection needs ADDRESS and HTML-FILE");
+    if (!IsHttpUrl(args.positional[0]))
+        return Usage(io, args.positional[0] + " is not an http or https address");
     const std::string& from = args.positional[1];
     std::string html;
     if (from == "-") {

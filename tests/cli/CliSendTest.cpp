@@ -75,6 +75,13 @@ TEST_F(CliSendTest, WithoutARunningTesselySaysSo) {
     EXPECT_NE(r.err.find("not running"), std::string::npos) << r.err;
 }
 
+TEST_F(CliSendTest, OnlyWebAndFileAddressesAreSent) {
+    FakeInstance instance;
+    EXPECT_EQ(Run({"send-page", "http://127.0.0.1:9/a", "notes.txt"}).code, 1);
+    EXPECT_EQ(Run({"send-selection", "file:///tmp/x.html", "-"}, "<a href=x>x</a>").code, 1);
+    EXPECT_TRUE(instance.Received().empty());
+}
+
 TEST_F(CliSendTest, PagesAreQueuedThenStarted) {
     FakeInstance instance;
     Result r = Run({"send-page", "http://127.0.0.1:9/a", "https://127.0.0.1:9/b", "--title", "T"});
