@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang, writes the seed corpora and fuzzes each target in turn.
 #   fuzz/run.sh [SECONDS] [TARGET...]     SECONDS for each target, default 600; all targets
 #                                         unless some are named
-# Targets: archive_reader_fuzz page_scanner_fuzz instance_message_fuzz app_option_fuzz
+# Targets: archive_reader_fuzz page_scanner_fuzz visible_text_fuzz instance_message_fuzz app_option_fuzz
 # language_resources_fuzz. FUZZ_WORKERS (default 2) sets the number of fuzzing processes.
 # Each target's corpus grows in fuzz/corpus-run/TARGET/ (not committed); crashes, timeouts
 # and out-of-memory inputs land in build-fuzz/artifacts/TARGET/ unless FUZZ_ARTIFACTS names
@@ -15,7 +15,7 @@ workers="${FUZZ_WORKERS:-2}"
 build="$root/build-fuzz"
 seeds="$build/seeds"
 artifacts="${FUZZ_ARTIFACTS:-$build/artifacts}"
-all=(archive_reader_fuzz page_scanner_fuzz instance_message_fuzz app_option_fuzz
+all=(archive_reader_fuzz page_scanner_fuzz visible_text_fuzz instance_message_fuzz app_option_fuzz
     language_resources_fuzz)
 if [ "$#" -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 for target in "${targets[@]}"; do
@@ -75,6 +75,7 @@ settings() {
     case "$1" in
         archive_reader_fuzz) echo "archive $archive_dict 196608" ;;
         page_scanner_fuzz) echo "page $root/fuzz/page_scanner.dict 65536" ;;
+        visible_text_fuzz) echo "page $root/fuzz/page_scanner.dict 65536" ;;
         instance_message_fuzz) echo "instance $root/fuzz/instance_message.dict 65536" ;;
         app_option_fuzz) echo "options $root/fuzz/app_option.dict 4096" ;;
         language_resources_fuzz) echo "language $root/fuzz/language_resources.dict 32768" ;;

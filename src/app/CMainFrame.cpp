@@ -11,8 +11,10 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/CNotebookTabBar.h"
@@ -32,6 +34,7 @@
 #include "views/CNoteCataView.h"
 #include "views/CommandIds.h"
 #include "views/CommandRegistry.h"
+#include "views/FileDialogFolders.h"
 #include "views/QtPasswordPrompt.h"
 #include "views/TreeImages.h"
 #include "views/UiText.h"
@@ -225,8 +228,10 @@ void CMainFrame::AddFrameCommands() {
     m_scope.Add(
         kOpenNotebook,
         [this] {
-            QString path = QFileDialog::getOpenFileName(this, QString(), QDir::homePath(),
-                                                        QStringLiteral("Tessely (*.tsl)"));
+            CChildFrame* active = ActiveWindow();
+            QString path = QFileDialog::getOpenFileName(
+                this, QString(), StartFolderFor(active ? active->Document().PathName() : ""),
+                QStringLiteral("Tessely (*.tsl)"));
             if (!path.isEmpty()) OpenNotebook(path);
         },
         always);
@@ -312,7 +317,7 @@ int CMainFrame::WindowCount() const { return m_tabs->count(); }
 
 void CMainFrame::AddWindow(CChildFrame* window) {
     CTesselyDoc& doc = window->Document();
-    int index = m_tabs->addTab(window, QString::fromStdString(doc.Title()));
+    int index = m_tabs->addTab(window, window->DisplayTitle());
     m_tabs->setTabToolTip(index, QString::fromStdString(doc.PathName()));
     m_tabs->setCurrentIndex(index);
     connect(window, &CChildFrame::titleChanged, this, [this, window](const QString& title) {
@@ -328,6 +333,9 @@ void CMainFrame::AddWindow(CChildFrame* window) {
                 m_imports->OpenImportAgain(*w, notes);
             });
     m_tabs->setTabIcon(m_tabs->indexOf(window), AppIcon());
+    // Queued: the request comes from inside the window's own save.
+    connect(window, &CChildFrame::reloadRequested, this, &CMainFrame::ReloadNotebook,
+            Qt::QueuedConnection);
     UpdateWindowTitle();
 }
 
@@ -390,6 +398,44 @@ bool CMainFrame::CloseAll() {
     return true;
 }
 
+bool CMainFrame::ReloadNotebook(CChildFrame* window) {
+    const int index = m_tabs->indexOf(window);
+    if (index < 0 || window->Document().PathName().empty()) return false;
+    const QString path = QString::fromStdString(window->Document().PathName());
+    // The changes made here are what the user chose to drop: no question to save them.
+    window->CommitCurrentNote();
+    window->Document().MarkModifiedAlways(false);
+    if (!CloseNotebook(window)) return false;
+    if (!OpenNotebook(path)) return false;
+    m_tabs->tabBar()->moveTab(m_tabs->currentIndex(), std::min(index, m_tabs->count() - 1));
+    return true;
+}
+
+void CMainFrame::CheckDiskChanges() {
+    // The question's own box changes the activation; one round of questions at a time.
+    if (m_checkingDisk) return;
+    m_checkingDisk = true;
+    for (CChildFrame* window : Windows()) {
+        CTesselyDoc& doc = window->Document();
+        if (!doc.TakeDiskChangeToOffer()) continue;
+        m_tabs->setCurrentWidget(window);
+        const std::string& path = doc.PathName();
+        if (m_messages.ShowMessage(msg::kChangedOnDiskReload, MessageButtons::YesNo,
+                                   {path.substr(path.rfind('/') + 1)}) == MessageAnswer::Yes) {
+            ReloadNotebook(window);
+        }
+    }
+    m_checkingDisk = false;
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        QTimer::singleShot(0, this, &CMainFrame::CheckDiskChanges);
+    }
+    HideWhenMinimised(event);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (m_fullScreen->IsOn()) m_fullScreen->Leave();
     if (!CloseAll()) {
@@ -418,8 +464,10 @@ void CMainFrame::RestartAutosave() {
 void CMainFrame::Autosave() {
     for (CChildFrame* window : Windows()) {
         CTesselyDoc& doc = window->Document();
-        // A notebook without a file would need a question; autosave never asks.
-        if (doc.IsModified() && !doc.PathName().empty()) doc.OnSaveDocument(doc.PathName());
+        // A notebook without a file, or whose file another program changed, would need a
+        // question; autosave never asks. The changed one is offered for reload on activation.
+        if (doc.IsModified() && !doc.PathName().empty() && !doc.ChangedOnDisk())
+            doc.OnSaveDocument(doc.PathName());
     }
 }
 
@@ -458,8 +506,7 @@ void CMainFrame::UpdateRecentMenu() {
 
 void CMainFrame::UpdateWindowTitle() {
     CChildFrame* window = ActiveWindow();
-    setWindowTitle(window ? QString::fromStdString(window->Document().Title()) +
-                                QStringLiteral(" - Tessely")
+    setWindowTitle(window ? window->DisplayTitle() + QStringLiteral(" - Tessely")
                           : QStringLiteral("Tessely"));
 }
 

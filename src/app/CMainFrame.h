@@ -46,6 +46,11 @@ public:
     bool CloseNotebook(CChildFrame* window);
     // Closes every notebook window; false when one refused.
     bool CloseAll();
+    // Replaces a notebook's window by a new one on its file's version on disk, dropping
+    // unsaved changes; false when the window refused to close or the file could not be read.
+    bool ReloadNotebook(CChildFrame* window);
+    // Offers to reload each notebook whose file another program changed, once per change.
+    void CheckDiskChanges();
 
     CChildFrame* ActiveWindow() const;
     std::vector<CChildFrame*> Windows() const;
@@ -115,6 +120,7 @@ private:
     void AddShellCommands();
     void SetUpDesktop();
     void PlaceWindow();
+    void HideWhenMinimised(QEvent* event);
     void DropFiles(const QList<QUrl>& urls);
 
     ViewContext& m_context;
@@ -131,6 +137,7 @@ private:
     FullScreenMode* m_fullScreen = nullptr;
     TrayIcon* m_tray = nullptr;
     GlobalHotKey* m_hotKey = nullptr;
+    bool m_checkingDisk = false;
 };
 
 }  // namespace tessely

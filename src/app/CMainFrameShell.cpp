@@ -136,8 +136,7 @@ void CMainFrame::ApplyHotKey() {
     }
 }
 
-void CMainFrame::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
+void CMainFrame::HideWhenMinimised(QEvent* event) {
     // Minimised into the tray icon, but only where there is one to bring it back.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray &&
         m_tray->Icon().isVisible()) {

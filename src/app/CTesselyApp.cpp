@@ -17,6 +17,7 @@
 #include "platform/qt/TerminationWatch.h"
 #include "views/AppSettings.h"
 #include "views/CChildFrame.h"
+#include "views/FileDialogFolders.h"
 #include "views/QtMessageSink.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
@@ -177,7 +178,7 @@ void CTesselyApp::RunStartupDialog() {
             if (!dialog.SelectedPath().isEmpty()) m_frame->OpenNotebook(dialog.SelectedPath());
             break;
         case CStartupDialog::kOther: {
-            QString path = QFileDialog::getOpenFileName(m_frame.get(), QString(), QDir::homePath(),
+            QString path = QFileDialog::getOpenFileName(m_frame.get(), QString(), DocumentsFolder(),
                                                         QStringLiteral("Tessely (*.tsl)"));
             if (!path.isEmpty()) m_frame->OpenNotebook(path);
             break;

@@ -12,6 +12,7 @@
 #include "model/CTesselyDoc.h"
 #include "model/ContentReader.h"
 #include "model/KeywordMatch.h"
+#include "model/VisibleText.h"
 
 namespace tessely::cli {
 
@@ -21,11 +22,15 @@ namespace {
 // large notebook then costs little more than reading its file.
 class ContentScan : public ContentReader {
 public:
-    ContentScan(const KeywordMatcher& matcher, bool wanted) : m_stream(matcher), m_wanted(wanted) {}
+    ContentScan(const KeywordMatcher& matcher, bool wanted)
+        : m_matcher(matcher), m_stream(matcher), m_wanted(wanted) {}
 
     void ReadContent(ArchiveReader& ar, CNote& note, std::uint32_t size) override {
         bool first = true, utf16 = false;
+        const bool page = IsHtmlNoteType(note.m_strExt);
         m_stream.Reset();
+        m_page.clear();
+        m_pageMatched = false;
         ar.ReadChunks(size, [&](std::string_view piece) {
             if (!m_wanted) return;
             if (first) {
@@ -35,17 +40,28 @@ public:
             if (utf16) {
                 // Rare: kept whole and searched by the note's own rules.
                 note.m_content.insert(note.m_content.end(), piece.begin(), piece.end());
+            } else if (page && piece.size() == size) {
+                m_pageMatched = m_matcher.MatchesPage(piece);
+            } else if (page) {
+                // A page's text shows only once its markup is known: one page at a time.
+                m_page.append(piece);
             } else {
                 m_stream.Feed(piece);
             }
         });
-        if (m_stream.Matched()) m_matches.insert(&note);
+        if (m_stream.Matched() || m_pageMatched ||
+            (!m_page.empty() && m_matcher.MatchesPage(m_page))) {
+            m_matches.insert(&note);
+        }
     }
     bool ContentMatched(const CNote* note) const { return m_matches.count(note) != 0; }
     bool KeepAttachmentData() const override { return false; }
 
 private:
+    const KeywordMatcher& m_matcher;
     KeywordStream m_stream;
+    std::string m_page;
+    bool m_pageMatched = false;
     bool m_wanted;
     std::unordered_set<const CNote*> m_matches;
 };

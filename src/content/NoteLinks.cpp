@@ -169,6 +169,56 @@ std::optional<std::uint32_t> ParseNoteLink(std::string_view address) {
     return static_cast<std::uint32_t>(value);
 }
 
+namespace {
+
+// Where the ID's digits stand in a note link: after the scheme, blanks and "%20".
+std::pair<std::size_t, std::size_t> IdDigits(std::string_view link) {
+    std::size_t i = link.find(':') + 1;
+    while (i < link.size()) {
+        if (IsBlank(link[i])) {
+            ++i;
+        } else if (link.substr(i, 3) == "%20") {
+            i += 3;
+        } else {
+            break;
+        }
+    }
+    std::size_t end = i;
+    while (end < link.size() && link[end] >= '0' && link[end] <= '9') ++end;
+    return {i, end - i};
+}
+
+}  // namespace
+
+bool RemapNoteLinks(std::string& html,
+                    const std::function<std::optional<std::uint32_t>(std::uint32_t)>& newId) {
+    std::string out;
+    std::size_t copied = 0;  // html up to here is in out
+    HtmlTagReader reader(html, {"href"});
+    HtmlTag tag;
+    while (reader.Next(tag)) {
+        const HtmlAttribute* href = tag.Find("href");
+        if (tag.closing || !href || !href->hasValue) continue;
+        std::string_view value = href->value;
+        std::size_t lead = 0;
+        while (lead < value.size() && IsBlank(value[lead])) ++lead;
+        value.remove_prefix(lead);
+        std::optional<std::uint32_t> id = ParseNoteLink(value);
+        if (!id) continue;
+        std::optional<std::uint32_t> mapped = newId(*id);
+        auto [at, length] = IdDigits(value);
+        if (!mapped || *mapped == *id || length == 0) continue;
+        const std::size_t digits = href->valuePos + lead + at;
+        out.append(html, copied, digits - copied);
+        out += std::to_string(*mapped);
+        copied = digits + length;
+    }
+    if (copied == 0) return false;
+    out.append(html, copied, std::string::npos);
+    html = std::move(out);
+    return true;
+}
+
 std::string MakeNoteLink(std::uint32_t id, std::string_view title) {
     std::string link(kScheme);
     link += std::to_string(id);

@@ -4,6 +4,7 @@
 // open an address in the desktop's browser. Also builds the status pages.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ bool HasNoteScheme(std::string_view address);
 std::optional<std::uint32_t> ParseNoteLink(std::string_view address);
 // "tessely:<id> = <title>", as the link dialog writes it.
 std::string MakeNoteLink(std::uint32_t id, std::string_view title);
+// Gives the note links of an HTML page (href attributes) the IDs that newId maps them to
+// (notes copied together into another place keep their links to each other). Only the IDs
+// change: the page's text, comments, scripts, style sheets and the links' titles stay as
+// written. True when something changed.
+bool RemapNoteLinks(std::string& html,
+                    const std::function<std::optional<std::uint32_t>(std::uint32_t)>& newId);
 
 // Command links of status pages: "tessely:command/<token>/<word>". The token is the
 // one the page was built with; the view honours a link only when it matches.

@@ -377,6 +377,8 @@ bool CTesselyDoc::OnOpenDocument(const std::string& path, PasswordPrompt* prompt
         return false;
     }
     if (::access(path.c_str(), F_OK) == 0 && !TakeFileLock(path)) return false;
+    // Taken before reading: a change while we read shows as a change, never the reverse.
+    std::optional<FileStamp> stamp = StampOf(path);
     FileSource source;
     std::string reason;
     if (!source.Open(path)) {
@@ -390,14 +392,31 @@ bool CTesselyDoc::OnOpenDocument(const std::string& path, PasswordPrompt* prompt
         Messages().ShowMessage(msg::kOpenFailed, MessageButtons::Ok, {path, reason});
         return false;
     }
-    if (m_protection->IsOpenProtected() && (!prompt || !prompt->AskToOpen(*m_protection))) {
+    if (m_protection->IsOpenProtected() &&
+        (!prompt || !prompt->AskToOpen(*m_protection, path.substr(path.rfind('/') + 1)))) {
         m_fileLock.Release();
         OnNewDocument();
         return false;
     }
     m_pathName = path;
+    m_diskStamp = stamp;
+    m_offeredStamp.reset();
     m_modified = false;
     UpdateTitle();
+    return true;
+}
+
+bool CTesselyDoc::ChangedOnDisk() const {
+    if (m_pathName.empty() || !m_diskStamp) return false;
+    std::optional<FileStamp> now = StampOf(m_pathName);
+    return now && *now != *m_diskStamp;
+}
+
+bool CTesselyDoc::TakeDiskChangeToOffer() {
+    if (!ChangedOnDisk()) return false;
+    std::optional<FileStamp> now = StampOf(m_pathName);
+    if (now == m_offeredStamp) return false;
+    m_offeredStamp = now;
     return true;
 }
 
@@ -420,6 +439,22 @@ bool CTesselyDoc::TakeFileLock(const std::string& path) {
 }
 
 bool CTesselyDoc::OnSaveDocument(const std::string& path) {
+    if (path == m_pathName && ChangedOnDisk()) {
+        switch (Messages().ShowMessage(msg::kChangedOnDiskSave,
+                                       MessageButtons::OverwriteSaveAsReload,
+                                       {path.substr(path.rfind('/') + 1)})) {
+            case MessageAnswer::Overwrite: break;
+            case MessageAnswer::SaveAs: {
+                std::string other = path;
+                if (!m_window || !m_window->ChooseSavePath(other)) return false;
+                return OnSaveDocument(other);
+            }
+            case MessageAnswer::Reload:
+                if (m_window) m_window->ReloadFromDisk();
+                return false;
+            default: return false;
+        }
+    }
     if (m_fileLock.NotebookPath() != path && !TakeFileLock(path)) return false;
     if (m_window) m_window->StoreEditedNote();
     std::string error;
@@ -429,6 +464,8 @@ bool CTesselyDoc::OnSaveDocument(const std::string& path) {
         Messages().ShowMessage(msg::kSaveFailed, MessageButtons::Ok, {path, error});
         return false;
     }
+    m_diskStamp = StampOf(path);
+    m_offeredStamp.reset();
     m_pathName = path;
     m_modified = false;
     UpdateTitle();

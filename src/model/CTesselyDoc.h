@@ -14,6 +14,7 @@
 #include "model/CNoteCata.h"
 #include "model/CTslDocInfo.h"
 #include "model/DocumentViews.h"
+#include "model/FileUtil.h"
 #include "model/MessageSink.h"
 #include "model/NotebookLock.h"
 #include "model/PasswordPrompt.h"
@@ -44,8 +45,15 @@ public:
     // between the read and a later save.
     bool OnOpenDocument(const std::string& path, PasswordPrompt* prompt);
     // Saves so that a failure leaves the old file whole; 33267 and false on failure.
-    // Saving to another file takes that file's lock first (33268 when it is busy).
+    // Saving to another file takes that file's lock first (33268 when it is busy). A file
+    // that another program changed since it was read or saved here is not written over
+    // without asking: overwrite, save as another file, or reload it (33270).
     bool OnSaveDocument(const std::string& path);
+    // Whether the notebook's file is no longer the version read or saved here: another
+    // program (a sync tool, an editor) wrote it. A file that is gone has not changed.
+    bool ChangedOnDisk() const;
+    // True once for each new version on disk, for a window that offers to reload it.
+    bool TakeDiskChangeToOffer();
     // How long opening or saving waits for another writer of the notebook.
     static constexpr std::chrono::milliseconds kFileLockWait{1000};
     const std::string& PathName() const { return m_pathName; }
@@ -162,6 +170,9 @@ private:
     std::string m_pathName;
     std::string m_errorText;
     NotebookLock m_fileLock;
+    // The file's version as read or last saved here, and the version last offered to reload.
+    std::optional<FileStamp> m_diskStamp;
+    std::optional<FileStamp> m_offeredStamp;
     TreeViewLink* m_tree = nullptr;
     ListViewLink* m_list = nullptr;
     NotebookWindowLink* m_window = nullptr;

@@ -50,6 +50,9 @@ public:
     virtual void TitleChanged(const std::string& title) = 0;
     // Asks where to save a notebook that has no file yet; false when cancelled.
     virtual bool ChooseSavePath(std::string& path) = 0;
+    // Replaces the notebook by its file's version on disk, discarding unsaved changes. The
+    // window goes away for a new one, so it happens later, from the event loop.
+    virtual void ReloadFromDisk() = 0;
 };
 
 }  // namespace tessely

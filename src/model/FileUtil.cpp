@@ -194,4 +194,14 @@ bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&
     return true;
 }
 
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    constexpr std::int64_t kNs = 1'000'000'000;
+    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::int64_t>(st.st_size),
+                     st.st_mtim.tv_sec * kNs + st.st_mtim.tv_nsec,
+                     st.st_ctim.tv_sec * kNs + st.st_ctim.tv_nsec};
+}
+
 }  // namespace tessely

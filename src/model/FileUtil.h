@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,20 @@ bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&
 // The file a write to path lands on: path with symbolic links in its last component
 // followed, however many. False with error set on a loop or an unreadable link.
 bool ResolveFinalLink(const std::string& path, std::string& target, std::string& error);
+
+// One version of a file on disk. Another program's save changes at least one member, whether
+// it renames a new file over the old one (a sync tool) or writes in place.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at path, symbolic links followed; nothing when there is none.
+std::optional<FileStamp> StampOf(const std::string& path);
 
 }  // namespace tessely

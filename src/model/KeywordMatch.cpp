@@ -8,6 +8,7 @@
 
 #include "model/CNote.h"
 #include "model/Utf.h"
+#include "model/VisibleText.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>  // the scan below, with a byte loop where SSE2 is missing
@@ -369,14 +370,25 @@ bool KeywordMatcher::MatchNote(const CNote& note, bool inTitle, bool inRemark) c
     if ((inRemark || !inTitle) && Matches(note.m_remark)) return true;
     if (inTitle || inRemark) return false;
     const std::vector<char>& content = note.m_content;
+    std::string utf8;
+    // Whole, not up to the first zero byte: a stray NUL must not hide the rest of a page.
+    std::string_view text(content.data(), content.size());
     if (content.size() >= 2 && static_cast<Byte>(content[0]) == 0xFF &&
         static_cast<Byte>(content[1]) == 0xFE) {
-        return Matches(Utf16LeToUtf8(content.data() + 2, (content.size() - 2) / 2));
+        utf8 = Utf16LeToUtf8(content.data() + 2, (content.size() - 2) / 2);
+        text = utf8;
     }
-    // Whole, not up to the first zero byte: a stray NUL must not hide the rest of a page.
-    return Matches(std::string_view(content.data(), content.size()));
+    return IsHtmlNoteType(note.m_strExt) ? MatchesPage(text) : Matches(text);
 }
 
+bool KeywordMatcher::MatchesPage(std::string_view html) const {
+    // One buffer per thread, kept between pages: a search of many pages allocates rarely.
+    // Copying the text costs less than matching it piece by piece.
+    thread_local std::string visible;
+    visible.clear();
+    AppendVisibleText(html, visible);
+    return Matches(visible);
+}
 std::size_t KeywordMatcher::LongestWord() const {
     std::size_t longest = 0;
     for (const Pattern& p : m_patterns) longest = std::max(longest, p.folded.size());

@@ -41,9 +41,13 @@ public:
     // Bytes of the longest word: text searched in pieces must overlap by one less.
     std::size_t LongestWord() const;
 
+    // True when any word occurs in the visible text of an HTML page (VisibleText.h).
+    bool MatchesPage(std::string_view html) const;
+
     // The note search: inTitle alone searches titles, inRemark alone remarks, both search
-    // both, neither searches title, remark and content. Content is searched whole, markup
-    // included; a page beginning with FF FE is UTF-16 and is searched as its UTF-8 form.
+    // both, neither searches title, remark and content. A page's content is searched as the
+    // reader sees it, without its markup; other content is searched whole. Content beginning
+    // with FF FE is UTF-16 and is searched as its UTF-8 form.
     bool MatchNote(const CNote& note, bool inTitle, bool inRemark) const;
 
     // A word ready for scanning (used by the scanner only).

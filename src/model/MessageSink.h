@@ -7,8 +7,9 @@
 
 namespace tessely {
 
-enum class MessageButtons { Ok, YesNo, YesNoCancel, AbortRetryIgnore };
-enum class MessageAnswer { Ok, Yes, No, Abort, Retry, Ignore, Cancel };
+// OverwriteSaveAsReload: a notebook changed on disk is about to be saved over.
+enum class MessageButtons { Ok, YesNo, YesNoCancel, AbortRetryIgnore, OverwriteSaveAsReload };
+enum class MessageAnswer { Ok, Yes, No, Abort, Retry, Ignore, Cancel, Overwrite, SaveAs, Reload };
 
 // Frequently used message numbers.
 namespace msg {
@@ -29,6 +30,10 @@ constexpr int kOpenFailed = 33266;
 constexpr int kSaveFailed = 33267;
 // "%s is open in another Tessely window or being changed by tessely-cli."
 constexpr int kNotebookInUse = 33268;
+// "%s was changed by another program since Tessely read it", asked before a save over it and
+// offered as a reload when a window becomes active.
+constexpr int kChangedOnDiskSave = 33270;
+constexpr int kChangedOnDiskReload = 33271;
 }  // namespace msg
 
 class MessageSink {
@@ -49,6 +54,7 @@ public:
             case MessageButtons::YesNo: return MessageAnswer::No;
             case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
             case MessageButtons::AbortRetryIgnore: return MessageAnswer::Abort;
+            case MessageButtons::OverwriteSaveAsReload: return MessageAnswer::Cancel;
             default: return MessageAnswer::Ok;
         }
     }

@@ -10,8 +10,9 @@ class CDocProtected;
 class PasswordPrompt {
 public:
     virtual ~PasswordPrompt() = default;
-    // True when the user proved the password (the dialog closed with OK).
-    virtual bool AskToOpen(CDocProtected& protection) = 0;
+    // True when the user proved the password (the dialog closed with OK). notebookName (the
+    // file's name) tells the user which notebook asks, when several open at once.
+    virtual bool AskToOpen(CDocProtected& protection, const std::string& notebookName) = 0;
 };
 
 }  // namespace tessely

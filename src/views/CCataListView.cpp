@@ -150,6 +150,7 @@ void CCataListView::ShowCategory(CNoteCata* category) {
     ClearRows();
     m_category = category;
     m_mode = 0;
+    StartUnsorted();
     if (!category) return;
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(category->Children().size() + category->Notes().size()));
@@ -164,6 +165,7 @@ void CCataListView::ShowGroup(int groupCode) {
     ClearRows();
     m_category = nullptr;
     m_mode = groupCode;
+    StartUnsorted();
     QList<QTreeWidgetItem*> rows;
     switch (groupCode) {
         case kGroupRecent:
@@ -276,6 +278,19 @@ void CCataListView::SortByColumn(int column) {
         m_sortType = m_sortType == kSortStateAscending ? kSortStateDescending : kSortStateAscending;
     }
     SortRows(m_sortType);
+    const bool ascending = m_sortType == kSortNameAscending || m_sortType == kSortStateAscending;
+    header()->setSortIndicator(column == 0 ? 0 : 1,
+                               ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    header()->setSortIndicatorShown(true);
+}
+
+bool CCataListView::SortShown() const { return header()->isSortIndicatorShown(); }
+
+void CCataListView::StartUnsorted() {
+    // A new listing shows its rows in their own order; the first click on the name column
+    // then sorts descending, the next ascending.
+    m_sortType = kSortNameAscending;
+    header()->setSortIndicatorShown(false);
 }
 
 void CCataListView::SortRows(int sortType) {

@@ -70,6 +70,8 @@ public:
     // 0 while a category is shown, else the group code of the shown group.
     int ListMode() const { return m_mode; }
     int SortType() const { return m_sortType; }
+    // Whether the rows show a sort by a column (with its arrow) rather than their own order.
+    bool SortShown() const;
     int EditMode() const { return m_edit.CurrentMode(); }
 
     // As a click on a column header.
@@ -152,6 +154,7 @@ private:
     void ClearRows();
     void RemoveRowsWhere(const std::function<bool(const CNoteItem*)>& gone);
     void SortRows(int sortType);
+    void StartUnsorted();
     void UpdateStatus();
     void ActivateRow(QTreeWidgetItem* row);
     void ReopenLabelEdit();

@@ -21,6 +21,7 @@
 #include "views/CSearchForm.h"
 #include "views/CTabView.h"
 #include "views/CommandRegistry.h"
+#include "views/FileDialogFolders.h"
 #include "views/NoteFileActions.h"
 #include "views/NotePropertiesDialog.h"
 #include "views/NotebookWindowCommands.h"
@@ -33,6 +34,8 @@ namespace {
 
 constexpr int kTextTreeTab = 33015;
 constexpr int kTextSearchTab = 33016;
+// "(write-protected)", after the notebook's title.
+constexpr int kTextWriteProtectedMark = 33276;
 
 ImportEnvironment SnapshotEnvironment(const AppSettings& settings) {
     ImportEnvironment env = ImportEnvironment::FromOptions(settings.Options());
@@ -213,13 +216,20 @@ void CChildFrame::NoteStateChanged(CNote* note) {
     StatesChanged();
 }
 
-void CChildFrame::TitleChanged(const std::string& title) {
-    emit titleChanged(QString::fromStdString(title));
+void CChildFrame::TitleChanged(const std::string&) { emit titleChanged(DisplayTitle()); }
+
+QString CChildFrame::DisplayTitle() const {
+    QString title = QString::fromStdString(m_doc->Title());
+    if (m_doc->Protection().IsWriteProtected()) title += ' ' + UiText(kTextWriteProtectedMark);
+    return title;
 }
 
 bool CChildFrame::ChooseSavePath(std::string& path) {
-    QString chosen = QFileDialog::getSaveFileName(this, QString(), QDir::homePath(),
-                                                  QStringLiteral("Tessely (*.tsl)"));
+    // Start beside the notebook, or in the user's documents for one never saved.
+    QString start = QString::fromStdString(path);
+    if (start.isEmpty()) start = DocumentsFolder();
+    QString chosen =
+        QFileDialog::getSaveFileName(this, QString(), start, QStringLiteral("Tessely (*.tsl)"));
     if (chosen.isEmpty()) return false;
     if (!chosen.endsWith(QStringLiteral(".tsl"), Qt::CaseInsensitive))
         chosen += QStringLiteral(".tsl");

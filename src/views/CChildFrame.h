@@ -45,6 +45,9 @@ public:
     ~CChildFrame() override;
 
     CTesselyDoc& Document() { return *m_doc; }
+    // The notebook's title for the tab and the window: with "*" while modified, and a mark
+    // while write-protected.
+    QString DisplayTitle() const;
     CNoteCataView& Tree() { return *m_tree; }
     CCataListView& List() { return *m_list; }
     CNoteBrowserView& Browser() { return *m_browser; }
@@ -106,6 +109,7 @@ public:
     void NoteStateChanged(CNote* note) override;
     void TitleChanged(const std::string& title) override;
     bool ChooseSavePath(std::string& path) override;
+    void ReloadFromDisk() override { emit reloadRequested(this); }
 
     // BrowserHost
     void RunStatusCommand(BrowserCommand command, CNote* note) override;
@@ -119,6 +123,8 @@ signals:
     // The window asks the application to offer notes for importing again.
     void reimportRequested(CChildFrame* window, const std::vector<CNote*>& notes);
     void madeCurrent(CChildFrame* window);
+    // The window asks to be replaced by its notebook's version on disk.
+    void reloadRequested(CChildFrame* window);
 
 private:
     void ApplySettings(AppSettings::Key key);

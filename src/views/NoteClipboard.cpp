@@ -1,9 +1,13 @@
 #include "views/NoteClipboard.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "content/ImportQueue.h"
+#include "content/NoteLinks.h"
 #include "model/CTesselyDoc.h"
 #include "views/MoveChecks.h"
 
@@ -132,8 +136,32 @@ void NoteClipboard::ForgetDocument(const CTesselyDoc* doc) {
     if (doc && doc == m_source) Clear();
 }
 
+namespace {
+
+// Links among notes copied together lead to the copies: in another notebook the old IDs name
+// unrelated notes, and within one the copies belong together. Links to notes left behind stay.
+void FollowCopiedLinks(const std::vector<std::pair<std::uint32_t, CNote*>>& copies) {
+    std::map<std::uint32_t, std::uint32_t> newIds;
+    for (const auto& [original, copy] : copies) newIds[original] = copy->m_id;
+    auto newId = [&newIds](std::uint32_t id) -> std::optional<std::uint32_t> {
+        auto it = newIds.find(id);
+        if (it == newIds.end()) return std::nullopt;
+        return it->second;
+    };
+    for (const auto& [original, copy] : copies) {
+        std::string ext = copy->m_strExt;
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (copy->m_storage != CNote::kStored || (ext != "htm" && ext != "html")) continue;
+        std::string html(copy->m_content.begin(), copy->m_content.end());
+        if (RemapNoteLinks(html, newId)) copy->m_content.assign(html.begin(), html.end());
+    }
+}
+
+}  // namespace
+
 bool NoteClipboard::PasteObject(CNoteItem& object, CNoteCata& target, CTesselyDoc& targetDoc,
-                                ImportQueue* queue, const TreeInsertHooks& hooks) {
+                                ImportQueue* queue, const TreeInsertHooks& hooks,
+                                std::vector<std::pair<std::uint32_t, CNote*>>& copies) {
     if (m_cut && m_source == &targetDoc) {
         // A cut within one notebook is a move: the same objects, IDs, imports and
         // attachments, never a copy and a delete.
@@ -150,6 +178,7 @@ bool NoteClipboard::PasteObject(CNoteItem& object, CNoteCata& target, CTesselyDo
         if (!copy) return false;
         CNote* raw = copy.get();
         if (!target.AddNote(copy, raw->Title(), true)) return false;
+        copies.emplace_back(static_cast<CNote&>(object).m_id, raw);
         PlaceLast(*raw);
         try {
             if (hooks.insertNote) hooks.insertNote(*raw);
@@ -163,6 +192,14 @@ bool NoteClipboard::PasteObject(CNoteItem& object, CNoteCata& target, CTesselyDo
         if (!copy) return false;
         CNoteCata* raw = copy.get();
         if (!target.AddChild(copy, raw->Name(), true)) return false;
+        // A copy holds its original's notes in the same order.
+        std::vector<std::uint32_t> originals;
+        static_cast<CNoteCata&>(object).ForEachNote(
+            [&originals](const CNote& note) { originals.push_back(note.m_id); });
+        std::size_t next = 0;
+        raw->ForEachNote([&](CNote& note) {
+            if (next < originals.size()) copies.emplace_back(originals[next++], &note);
+        });
         PlaceLast(*raw);
         try {
             if (hooks.insertCategory) hooks.insertCategory(*raw);
@@ -215,9 +252,11 @@ bool NoteClipboard::Paste(CNoteCata& target, CTesselyDoc& targetDoc, ImportQueue
             if (!WithinAny(n, m_categories)) objects.push_back(n);
         }
         bool pasted = false;
+        std::vector<std::pair<std::uint32_t, CNote*>> copies;
         for (CNoteItem* object : objects) {
-            if (PasteObject(*object, target, targetDoc, queue, hooks)) pasted = true;
+            if (PasteObject(*object, target, targetDoc, queue, hooks, copies)) pasted = true;
         }
+        FollowCopiedLinks(copies);
         if (m_cut) Clear();
         if (pasted) targetDoc.SetModifiedFlag(true);
         return pasted;

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "model/DocumentViews.h"
@@ -59,8 +61,10 @@ public:
 
 private:
     void Take(CTesselyDoc* source, bool cut, bool lists);
+    // copies receives each copied note with the ID of its original.
     bool PasteObject(CNoteItem& object, CNoteCata& target, CTesselyDoc& targetDoc,
-                     ImportQueue* queue, const TreeInsertHooks& hooks);
+                     ImportQueue* queue, const TreeInsertHooks& hooks,
+                     std::vector<std::pair<std::uint32_t, CNote*>>& copies);
 
     std::vector<CNoteCata*> m_categories;
     std::vector<CNote*> m_notes;

@@ -17,6 +17,7 @@
 #include "platform/DesktopOpen.h"
 #include "platform/XdgMail.h"
 #include "views/CommandMenu.h"
+#include "views/FileDialogFolders.h"
 #include "views/UiText.h"
 
 namespace tessely::NoteFileActions {
@@ -37,7 +38,7 @@ void ShowFailure(QWidget* parent, const std::string& error) {
 void ExportToFolder(QWidget* parent, const std::vector<CNoteItem*>& objects) {
     if (objects.empty()) return;
     QString folder =
-        QFileDialog::getExistingDirectory(parent, UiText(kTextExportFolder), QDir::homePath());
+        QFileDialog::getExistingDirectory(parent, UiText(kTextExportFolder), DocumentsFolder());
     if (folder.isEmpty()) return;
     std::string error;
     bool ok;
@@ -52,7 +53,7 @@ void SaveAs(QWidget* parent, CNote& note, WorkingArea& area) {
     QString ext = QString::fromStdString(note.m_strExt);
     QString path = QFileDialog::getSaveFileName(
         parent, QString(),
-        QDir::home().filePath(QString::fromStdString(CleanExportName(note.Title()))),
+        QDir(DocumentsFolder()).filePath(QString::fromStdString(CleanExportName(note.Title()))),
         QStringLiteral("(*.%1)").arg(ext));
     if (path.isEmpty()) return;
     if (!ext.isEmpty() && QFileInfo(path).suffix().isEmpty()) path += "." + ext;

@@ -212,6 +212,7 @@ void NotebookWindowCommands::ProtectNotebook() {
     ProtectionDialog dialog(doc.Protection(), doc.Messages(), &m_window);
     if (dialog.exec() != QDialog::Accepted) return;
     doc.MarkModifiedAlways(true);
+    m_window.TitleChanged(doc.Title());
     if (doc.Protection().IsWriteProtected()) {
         if (CNote* note = m_window.CurrentNote())
             m_window.ShowNote(note, false, NotebookWindowOps::kModeConfigured, false);
@@ -222,7 +223,10 @@ void NotebookWindowCommands::ProtectNotebook() {
 void NotebookWindowCommands::UnlockNotebook() {
     CTesselyDoc& doc = m_window.Document();
     PasswordDialog dialog(doc.Protection(), true, doc.Messages(), &m_window);
-    if (dialog.exec() == QDialog::Accepted) doc.MarkModifiedAlways(true);
+    if (dialog.exec() == QDialog::Accepted) {
+        doc.MarkModifiedAlways(true);
+        m_window.TitleChanged(doc.Title());
+    }
     if (CNote* note = m_window.CurrentNote())
         m_window.ShowNote(note, false, NotebookWindowOps::kModeConfigured, false);
 }

@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -15,6 +16,8 @@ namespace {
 constexpr int kTitleOpen = 14201;
 constexpr int kTitleUnlock = 14202;
 constexpr int kPasswordLabel = 14203;
+// "The notebook %s is protected with a password."
+constexpr int kNotebookLabel = 33275;
 
 class PasswordLengthValidator : public QValidator {
 public:
@@ -34,7 +37,7 @@ void MakePasswordEdit(QLineEdit* edit) {
 }
 
 PasswordDialog::PasswordDialog(CDocProtected& protection, bool remove, MessageSink& messages,
-                               QWidget* parent)
+                               QWidget* parent, const QString& notebookName)
     : QDialog(parent), m_logic(protection, remove, messages), m_password(new QLineEdit(this)) {
     setWindowTitle(UiText(remove ? kTitleUnlock : kTitleOpen));
     MakePasswordEdit(m_password);
@@ -45,6 +48,12 @@ PasswordDialog::PasswordDialog(CDocProtected& protection, bool remove, MessageSi
     connect(buttons, &QDialogButtonBox::accepted, this, &PasswordDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &PasswordDialog::reject);
     auto* layout = new QVBoxLayout(this);
+    if (!notebookName.isEmpty()) {
+        auto* which = new QLabel(UiFormat(kNotebookLabel, notebookName.toStdString()), this);
+        which->setObjectName(QStringLiteral("notebookName"));
+        which->setTextFormat(Qt::PlainText);
+        layout->addWidget(which);
+    }
     layout->addLayout(form);
     layout->addWidget(buttons);
     m_password->setFocus();

@@ -20,8 +20,9 @@ class MessageSink;
 class PasswordDialog : public QDialog {
     Q_OBJECT
 public:
+    // notebookName, when given, is shown above the field: which notebook asks.
     PasswordDialog(CDocProtected& protection, bool remove, MessageSink& messages,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, const QString& notebookName = {});
 
     QLineEdit* PasswordEdit() const { return m_password; }
 

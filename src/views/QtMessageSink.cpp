@@ -2,10 +2,20 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <utility>
+#include <vector>
 
 #include "views/UiText.h"
 
 namespace tessely {
+
+namespace {
+// The choices offered before a save over a notebook another program changed.
+constexpr int kTextOverwrite = 33272;
+constexpr int kTextSaveAs = 33273;
+constexpr int kTextReload = 33274;
+}  // namespace
 
 MessageAnswer QtMessageSink::ShowMessage(int stringId, MessageButtons buttons,
                                          const std::vector<std::string>& args) {
@@ -27,6 +37,23 @@ MessageAnswer QtMessageSink::ShowMessage(int stringId, MessageButtons buttons,
         case MessageButtons::AbortRetryIgnore:
             box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);
             break;
+        case MessageButtons::OverwriteSaveAsReload: {
+            const std::pair<int, MessageAnswer> choices[] = {
+                {kTextOverwrite, MessageAnswer::Overwrite},
+                {kTextSaveAs, MessageAnswer::SaveAs},
+                {kTextReload, MessageAnswer::Reload}};
+            std::vector<std::pair<QAbstractButton*, MessageAnswer>> buttonAnswers;
+            for (auto [textId, answer] : choices) {
+                buttonAnswers.emplace_back(box.addButton(UiText(textId), QMessageBox::AcceptRole),
+                                           answer);
+            }
+            box.setDefaultButton(box.addButton(QMessageBox::Cancel));
+            box.exec();
+            for (auto [button, answer] : buttonAnswers) {
+                if (box.clickedButton() == button) return answer;
+            }
+            return MessageAnswer::Cancel;
+        }
     }
     switch (box.exec()) {
         case QMessageBox::Yes: return MessageAnswer::Yes;

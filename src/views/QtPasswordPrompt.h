@@ -20,7 +20,7 @@ public:
     // that a docked main window can keep itself shown meanwhile.
     void SetModalHook(std::function<void(bool open)> hook) { m_modalHook = std::move(hook); }
 
-    bool AskToOpen(CDocProtected& protection) override;
+    bool AskToOpen(CDocProtected& protection, const std::string& notebookName) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -13,12 +13,14 @@
 #include "app/ImportHandOver.h"
 #include "content/ImportQueue.h"
 #include "model/CAppOption.h"
+#include "model/CDocProtected.h"
 #include "model/CNote.h"
 #include "model/CNoteCata.h"
 #include "model/CTesselyDoc.h"
 #include "platform/InstanceMessage.h"
 #include "platform/qt/WebScheme.h"
 #include "support/Fakes.h"
+#include "support/TempDir.h"
 #include "views/AppSettings.h"
 #include "views/CCataListView.h"
 #include "views/CChildFrame.h"
@@ -350,6 +352,60 @@ private slots:
         CTesselyDoc reread;
         QVERIFY(reread.OnOpenDocument(m_path.toStdString(), nullptr));
         QVERIFY(reread.Root()->FindChild("Added"));
+        app.Shutdown();
+    }
+
+    void aNotebookChangedOnDiskIsNeverSavedOverSilently() {
+        CTesselyApp app;
+        QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+        CMainFrame* frame = app.MainFrame();
+        CChildFrame* window = frame->ActiveWindow();
+        window->Document().Root()->NewChild("Mine");
+        window->Document().SetModifiedFlag(true);
+        // A sync tool puts another version in place.
+        {
+            CTesselyDoc theirs;
+            theirs.Root()->NewChild("Theirs");
+            QVERIFY(theirs.OnSaveDocument(m_home->filePath("theirs.tsl").toStdString()));
+        }
+        QVERIFY(QFile::remove(m_path));
+        QVERIFY(QFile::rename(m_home->filePath("theirs.tsl"), m_path));
+        const std::string before = test::ReadFileBytes(m_path.toStdString());
+
+        frame->Autosave();
+        QCOMPARE(test::ReadFileBytes(m_path.toStdString()), before);
+        QVERIFY(window->Document().IsModified());
+
+        test::RecordingMessages messages;
+        window->Document().SetMessageSink(&messages);
+        messages.answers = {MessageAnswer::Reload};
+        QVERIFY(!frame->SaveNotebook(window, false));
+        QCOMPARE(messages.shown.back(), msg::kChangedOnDiskSave);
+        // The window is replaced from the event loop, by one on the file's version.
+        QTRY_VERIFY(frame->ActiveWindow() &&
+                    frame->ActiveWindow()->Document().Root()->FindChild("Theirs"));
+        QCOMPARE(frame->WindowCount(), 1);
+        CTesselyDoc& reloaded = frame->ActiveWindow()->Document();
+        QVERIFY(!reloaded.Root()->FindChild("Mine"));
+        QVERIFY(!reloaded.IsModified());
+        QCOMPARE(test::ReadFileBytes(m_path.toStdString()), before);
+        app.Shutdown();
+    }
+
+    void aWriteProtectedNotebookSaysSo() {
+        {
+            CTesselyDoc doc;
+            doc.Protection().SetPassword("pw", CDocProtected::kWriteProtected);
+            QVERIFY(doc.OnSaveDocument(m_home->filePath("locked.tsl").toStdString()));
+        }
+        CTesselyApp app;
+        QVERIFY(app.Startup({"tessely", m_path, m_home->filePath("locked.tsl")}, m_home->path()));
+        CMainFrame* frame = app.MainFrame();
+        const QString mark = UiText(33276);
+        QVERIFY(!mark.isEmpty());
+        QCOMPARE(frame->ActiveWindow()->DisplayTitle(), "locked " + mark);
+        QVERIFY(frame->windowTitle().startsWith("locked " + mark));
+        QCOMPARE(frame->Windows().front()->DisplayTitle(), QString("book"));
         app.Shutdown();
     }
 

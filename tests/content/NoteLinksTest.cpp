@@ -110,3 +110,41 @@ TEST(NoteLinksTest, StatusPageSurvivesFormatWithTooManyArguments) {
 
 }  // namespace
 }  // namespace tessely
+
+TEST(NoteLinksTest, RemapChangesOnlyTheIdsOfLinksInTags) {
+    // 4 -> 40 and 7 -> 70; 9 maps to nothing and stays.
+    auto newId = [](std::uint32_t id) -> std::optional<std::uint32_t> {
+        if (id == 4) return 40;
+        if (id == 7) return 70;
+        return std::nullopt;
+    };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {R"(<a href="tessely:4 = Four">x</a>)", R"(<a href="tessely:40 = Four">x</a>)"},
+        {R"(<A HREF='TESSELY:7'>x</A>)", R"(<A HREF='TESSELY:70'>x</A>)"},
+        {R"(<a href=tessely:4>x</a>)", R"(<a href=tessely:40>x</a>)"},
+        {R"(<a href="tessely:%204%20=%20Four">)", R"(<a href="tessely:%2040%20=%20Four">)"},
+        {R"(<a title="x > y" href=" tessely: 0004 = 7">)",
+         R"(<a title="x > y" href=" tessely: 40 = 7">)"},
+        // Links to notes that were not copied, other schemes, the page's text, comments and
+        // scripts stay as they are.
+        {R"(<a href="tessely:9">)", nullptr},
+        {R"(<a href="https://tessely:4">)", nullptr},
+        {R"(<p>tessely:4 is written &lt;a href="tessely:4"&gt;</p>)", nullptr},
+        {R"(<!-- <a href="tessely:4"> --><a href="tessely:7">)",
+         R"(<!-- <a href="tessely:4"> --><a href="tessely:70">)"},
+        {R"(<script>s = "<a href='tessely:4'>";</script><a href="tessely:4">)",
+         R"(<script>s = "<a href='tessely:4'>";</script><a href="tessely:40">)"},
+        {R"(<a href="tessely:4)", nullptr},
+        {"<a href=", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string html = c.in;
+        EXPECT_EQ(tessely::RemapNoteLinks(html, newId), c.out != nullptr) << c.in;
+        EXPECT_EQ(html, c.out ? c.out : c.in);
+    }
+}

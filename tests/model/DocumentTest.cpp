@@ -43,7 +43,11 @@ protected:
 class FixedPassword : public PasswordPrompt {
 public:
     explicit FixedPassword(std::string pw) : m_pw(std::move(pw)) {}
-    bool AskToOpen(CDocProtected& p) override { return p.CheckPassword(m_pw); }
+    bool AskToOpen(CDocProtected& p, const std::string& name) override {
+        asked.push_back(name);
+        return p.CheckPassword(m_pw);
+    }
+    std::vector<std::string> asked;
 
 private:
     std::string m_pw;
@@ -107,6 +111,7 @@ TEST_F(Document, OpenChecksExtensionAndPassword) {
     EXPECT_FALSE(other.OnOpenDocument(dir.File("locked.tsl"), nullptr));
     EXPECT_TRUE(other.OnOpenDocument(dir.File("locked.tsl"), &right));
     EXPECT_EQ(other.Root()->CountNotes(), 5u);
+    EXPECT_EQ(right.asked, std::vector<std::string>{"locked.tsl"}) << "the prompt names the file";
 }
 
 // While a notebook is open, no other Tessely window or tessely-cli writes it.
@@ -137,6 +142,70 @@ TEST_F(Document, AnOpenNotebookKeepsOtherWritersOut) {
     EXPECT_TRUE(second.OnOpenDocument(path, nullptr));
     EXPECT_EQ(cli.Acquire(dir.File("renamed.tsl"), std::chrono::milliseconds(0), error),
               NotebookLock::Result::kBusy);
+}
+
+namespace {
+// Another program's save: a sync tool renames a new file over the notebook, an editor
+// writes it in place.
+void ReplaceByRename(const std::string& path, const std::string& bytes) {
+    test::WriteFileBytes(path + ".other", bytes);
+    std::filesystem::rename(path + ".other", path);
+}
+void RewriteInPlace(const std::string& path, const std::string& bytes) {
+    test::WriteFileBytes(path, bytes);
+}
+}  // namespace
+
+TEST_F(Document, ASaveNeverSilentlyOverwritesAnotherProgramsVersion) {
+    struct Case {
+        void (*change)(const std::string&, const std::string&);
+        MessageAnswer answer;
+        bool saved;
+    };
+    const Case cases[] = {
+        {ReplaceByRename, MessageAnswer::Cancel, false},
+        {RewriteInPlace, MessageAnswer::Cancel, false},
+        {ReplaceByRename, MessageAnswer::Overwrite, true},
+        {RewriteInPlace, MessageAnswer::Overwrite, true},
+        {ReplaceByRename, MessageAnswer::Reload, false},
+        {ReplaceByRename, MessageAnswer::SaveAs, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const std::string path = SaveSample("changed" + std::to_string(n++) + ".tsl");
+        CTesselyDoc notebook;
+        test::RecordingMessages asked;
+        test::FakeViews window;
+        notebook.SetMessageSink(&asked);
+        notebook.SetWindow(&window);
+        window.savePath = path + ".saved-as.tsl";
+        ASSERT_TRUE(notebook.OnOpenDocument(path, nullptr));
+        EXPECT_FALSE(notebook.ChangedOnDisk());
+        notebook.MarkModifiedAlways();
+        ASSERT_TRUE(notebook.OnSaveDocument(path)) << "its own version is saved over unasked";
+        EXPECT_TRUE(asked.shown.empty());
+        EXPECT_FALSE(notebook.TakeDiskChangeToOffer());
+
+        const std::string theirs = ReadFileBytes(path) + "their change";
+        c.change(path, theirs);
+        EXPECT_TRUE(notebook.ChangedOnDisk());
+        EXPECT_TRUE(notebook.TakeDiskChangeToOffer());
+        EXPECT_FALSE(notebook.TakeDiskChangeToOffer()) << "each version is offered once";
+
+        asked.answers = {c.answer};
+        notebook.MarkModifiedAlways();
+        EXPECT_EQ(notebook.OnSaveDocument(path), c.saved);
+        ASSERT_EQ(asked.shown, std::vector<int>{msg::kChangedOnDiskSave});
+        EXPECT_EQ(asked.lastArgs, std::vector<std::string>{path.substr(path.rfind('/') + 1)});
+        EXPECT_EQ(ReadFileBytes(path) == theirs, c.answer != MessageAnswer::Overwrite);
+        EXPECT_EQ(window.events.back() == "reload", c.answer == MessageAnswer::Reload);
+        if (c.answer == MessageAnswer::SaveAs) {
+            EXPECT_EQ(notebook.PathName(), window.savePath);
+            EXPECT_TRUE(std::filesystem::exists(window.savePath));
+        }
+        EXPECT_EQ(notebook.IsModified(), !c.saved);
+    }
 }
 
 TEST_F(Document, FailedSaveLeavesTheOldFileWhole) {

@@ -7,6 +7,7 @@
 
 #include "model/CNote.h"
 #include "model/KeywordMatch.h"
+#include "model/VisibleText.h"
 
 using namespace tessely;
 
@@ -201,6 +202,61 @@ TEST(KeywordMatch, NoteContentIsSearchedWholeAndUtf16Decoded) {
     setContent(std::string("\xC9\x00t\x00\xE9\x00", 6));
     EXPECT_FALSE(note.MatchKeywords({"té"}, false, false));
     EXPECT_TRUE(note.MatchKeywords({std::string("t\0", 2)}, false, false));
+}
+
+TEST(VisibleText, KeepsWhatTheReaderSees) {
+    struct Case {
+        const char* html;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"<p class=\"stylesheet\">Hello</p>", " Hello "},
+        {"<b>T</b>essely <A HREF='x'>link</A>", "Tessely link"},
+        {"<p>one</p><p>two</p>", " one  two "},
+        {"a<br>b", "a b"},
+        {"<!-- hidden --><p>shown", " shown"},
+        {"<script>var stylesheet = '<p>';</script>after", "  after"},
+        {"<SCRIPT>x</script >after<style>p{}</STYLE>end", "  after  end"},
+        {"<img alt=\"a > b\" src=x>pic", " pic"},
+        {"<p title=\"unterminated>never", " "},
+        {"<p don't>apostrophe</p>", " apostrophe "},
+        {"caf&eacute; &amp; cr&#232;me &#x41;&#65 &nbsp;&bogus; &", "café & crème AA  &bogus; &"},
+        {"&#0;&#xD800;&#99999999;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"a < b, 1<2", "a < b, 1<2"},
+        {"<!DOCTYPE html><?xml x?>text", "text"},
+        {"<script>never closed", " "},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        AppendVisibleText(c.html, out);
+        EXPECT_EQ(out, c.text) << c.html;
+    }
+}
+
+TEST(KeywordMatch, APageIsSearchedAsTheReaderSeesIt) {
+    CNote note;
+    note.SetDetachedTitle("Title");
+    note.m_strExt = "htm";
+    const std::string page =
+        "<html><head><link rel=\"stylesheet\" href=\"s.css\"><style>.menu{}</style></head>"
+        "<body><p>Caf&eacute; <b>au</b> <i>l</i>ait</p><script>var hidden;</script></body>";
+    note.m_content.assign(page.begin(), page.end());
+    for (const char* word : {"café", "CAFÉ", "lait", "au"}) {
+        EXPECT_TRUE(note.MatchKeywords({word}, false, false)) << word;
+    }
+    for (const char* word : {"stylesheet", "menu", "hidden", "href", "eacute", "<p>"}) {
+        EXPECT_FALSE(note.MatchKeywords({word}, false, false)) << word;
+    }
+    // A UTF-16 page too.
+    const std::string utf16("\xFF\xFE<\0b\0>\0x\0<\0/\0b\0>\0", 20);
+    note.m_content.assign(utf16.begin(), utf16.end());
+    EXPECT_TRUE(note.MatchKeywords({"x"}, false, false));
+    EXPECT_FALSE(note.MatchKeywords({"b"}, false, false));
+    // A plain-text note keeps its angle brackets as text.
+    note.m_strExt = "txt";
+    note.m_content.assign(page.begin(), page.end());
+    EXPECT_TRUE(note.MatchKeywords({"stylesheet"}, false, false));
 }
 
 TEST(KeywordStream, FindsWordsSplitAcrossPieces) {

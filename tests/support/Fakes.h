@@ -43,6 +43,7 @@ public:
         path = savePath;
         return true;
     }
+    void ReloadFromDisk() override { events.push_back("reload"); }
 
     std::vector<std::string> events;
     std::vector<std::string> titles;

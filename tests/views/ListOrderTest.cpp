@@ -75,6 +75,21 @@ TEST_F(ListOrderTest, EverySortTypeGivesItsOrder) {
     }
 }
 
+TEST_F(ListOrderTest, NamesGoAlphabeticallyWhateverTheirCase) {
+    CTesselyDoc doc;
+    std::vector<CNoteItem*> rows;
+    for (const char* title : {"banana", "Cherry", "apple", "Apple", "\xC3\xA9t\xC3\xA9",
+                              "\xC3\x89T\xC3\x89 2", "Zebra", "b"}) {
+        rows.push_back(doc.Root()->NewNote(title));
+    }
+    EXPECT_EQ(Sorted(rows, ListOrder::kNameAscending),
+              (std::vector<std::string>{"Apple", "apple", "b", "banana", "Cherry", "Zebra",
+                                        "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89 2"}));
+    EXPECT_EQ(Sorted(rows, ListOrder::kNameDescending),
+              (std::vector<std::string>{"\xC3\x89T\xC3\x89 2", "\xC3\xA9t\xC3\xA9", "Zebra",
+                                        "Cherry", "banana", "b", "apple", "Apple"}));
+}
+
 TEST_F(ListOrderTest, EqualKeysKeepTheirOrder) {
     // Notes of different categories may share a title (a date group lists them).
     CNoteCata* other = m_doc.Root()->NewChild("Other");

@@ -176,6 +176,74 @@ TEST_F(Notebooks, CopiedCategoryPastesTwiceAsIndependentCopies) {
     EXPECT_TRUE(a.IsModified());
 }
 
+namespace {
+CNote* Page(CNoteCata& category, const std::string& title) {
+    CNote* note = category.NewNote(title);
+    note->m_storage = CNote::kStored;
+    note->m_strExt = "htm";
+    return note;
+}
+void LinkTo(CNote& from, const std::vector<const CNote*>& targets) {
+    std::string html = "<p>";
+    for (const CNote* t : targets) {
+        html += "<a href=\"tessely:" + std::to_string(t->m_id) + " = " + t->Title() + "\">x</a>";
+    }
+    from.m_content.assign(html.begin(), html.end());
+}
+// The IDs the links of a page lead to, in order.
+std::vector<std::uint32_t> LinkIds(const CNote& note) {
+    std::vector<std::uint32_t> ids;
+    std::string html(note.m_content.begin(), note.m_content.end());
+    for (std::size_t at = 0; (at = html.find("tessely:", at)) != std::string::npos; at += 8) {
+        ids.push_back(static_cast<std::uint32_t>(std::stoul(html.substr(at + 8))));
+    }
+    return ids;
+}
+}  // namespace
+
+TEST_F(Notebooks, NotesCopiedTogetherKeepTheirLinksToEachOther) {
+    // b's own notes take the IDs that a's notes have, so an unchanged link would lead there.
+    for (int i = 0; i < 6; ++i) b.Root()->NewNote("b" + std::to_string(i));
+    CNoteCata* chapter = a.Root()->NewChild("Chapter");
+    CNote* one = Page(*chapter, "One");
+    CNote* two = Page(*chapter->NewChild("Inner"), "Two");
+    CNote* outside = Page(*a.Root(), "Outside");
+    LinkTo(*one, {two, outside, one});
+    LinkTo(*two, {one});
+    const std::string outsideBytes(outside->m_content.begin(), outside->m_content.end());
+
+    struct Case {
+        const char* name;
+        std::function<void()> take;
+        CTesselyDoc* into;
+    };
+    const Case cases[] = {
+        {"category into another notebook", [&] { clip.SetCategory(chapter, false); }, &b},
+        {"two notes into another notebook",
+         [&] {
+             clip.SetLists({}, {one, two}, false);
+         },
+         &b},
+        {"category within its notebook", [&] { clip.SetCategory(chapter, false); }, &a},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNoteCata* target = c.into->Root()->NewChild(c.name);
+        c.take();
+        ASSERT_TRUE(clip.Paste(*target, *c.into, nullptr));
+        CNote* oneCopy = nullptr;
+        CNote* twoCopy = nullptr;
+        target->ForEachNote([&](CNote& n) { (n.Title() == "One" ? oneCopy : twoCopy) = &n; });
+        ASSERT_TRUE(oneCopy && twoCopy);
+        EXPECT_EQ(LinkIds(*oneCopy),
+                  (std::vector<std::uint32_t>{twoCopy->m_id, outside->m_id, oneCopy->m_id}));
+        EXPECT_EQ(LinkIds(*twoCopy), std::vector<std::uint32_t>{oneCopy->m_id});
+    }
+    // The originals are untouched.
+    EXPECT_EQ(LinkIds(*one), (std::vector<std::uint32_t>{two->m_id, outside->m_id, one->m_id}));
+    EXPECT_EQ(std::string(outside->m_content.begin(), outside->m_content.end()), outsideBytes);
+}
+
 TEST_F(Notebooks, CutWithinOneNotebookMovesTheSameObjects) {
     CNoteCata* from = a.Root()->NewChild("From");
     CNoteCata* folder = from->NewChild("Folder");

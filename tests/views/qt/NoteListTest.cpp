@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -197,8 +198,12 @@ private slots:
         m_list->ShowCategory(root);
 
         // The stored type starts at "name ascending", so the first click descends.
+        QVERIFY(!m_list->SortShown());
         m_list->SortByColumn(0);
         QCOMPARE(m_list->SortType(), int(CCataListView::kSortNameDescending));
+        QVERIFY(m_list->SortShown());
+        QCOMPARE(m_list->header()->sortIndicatorSection(), 0);
+        QCOMPARE(m_list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(Labels(), QStringList({"n3", "n2", "n1", "Cat B", "Cat A"}));
         m_list->SortByColumn(0);
         QCOMPARE(m_list->SortType(), int(CCataListView::kSortNameAscending));
@@ -211,6 +216,14 @@ private slots:
         QCOMPARE(m_list->SortType(), int(CCataListView::kSortStateDescending));
         // Categories follow the notes, by name ascending under every type but 2.
         QCOMPARE(Labels(), QStringList({"n2", "n1", "n3", "Cat A", "Cat B"}));
+        QCOMPARE(m_list->header()->sortIndicatorSection(), 1);
+
+        // Each new listing starts over: its own order, no arrow, and a click descends.
+        m_list->ShowCategory(root);
+        QVERIFY(!m_list->SortShown());
+        QCOMPARE(Labels(), QStringList({"Cat B", "Cat A", "n2", "n1", "n3"}));
+        m_list->SortByColumn(0);
+        QCOMPARE(m_list->SortType(), int(CCataListView::kSortNameDescending));
     }
 
     void sortingKeepsTheSelection() {

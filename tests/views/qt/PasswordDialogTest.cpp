@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,14 +22,18 @@ namespace {
 
 // Types each password into the modal password dialog and presses OK, one per turn of
 // the event loop, as long as a password dialog is open and passwords are left.
-void AnswerDialogs(std::shared_ptr<std::deque<QString>> passwords) {
-    QTimer::singleShot(0, [passwords] {
+// label, when given, receives the text naming the notebook.
+void AnswerDialogs(std::shared_ptr<std::deque<QString>> passwords, QString* label = nullptr) {
+    QTimer::singleShot(0, [passwords, label] {
         auto* dialog = qobject_cast<PasswordDialog*>(QApplication::activeModalWidget());
         if (!dialog || passwords->empty()) return;
+        if (auto* which = dialog->findChild<QLabel*>(QStringLiteral("notebookName"));
+            which && label)
+            *label = which->text();
         dialog->PasswordEdit()->setText(passwords->front());
         passwords->pop_front();
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        AnswerDialogs(passwords);
+        AnswerDialogs(passwords, label);
     });
 }
 
@@ -83,10 +88,12 @@ private slots:
         std::vector<bool> modal;
         prompt.SetModalHook([&](bool open) { modal.push_back(open); });
 
-        AnswerDialogs(
-            std::make_shared<std::deque<QString>>(std::deque<QString>{"wrong", "secret"}));
-        QVERIFY(prompt.AskToOpen(protection));
+        QString label;
+        AnswerDialogs(std::make_shared<std::deque<QString>>(std::deque<QString>{"wrong", "secret"}),
+                      &label);
+        QVERIFY(prompt.AskToOpen(protection, "Travel.tsl"));
         QCOMPARE(messages.shown, std::vector<int>{msg::kWrongPassword});
+        QVERIFY2(label.contains("\"Travel.tsl\""), qPrintable(label));
         QCOMPARE(modal, (std::vector<bool>{true, false}));
         // Opening leaves the protection in place.
         QVERIFY(protection.IsOpenProtected());
@@ -98,7 +105,7 @@ private slots:
         test::RecordingMessages messages;
         QtPasswordPrompt prompt(nullptr, &messages);
         AnswerDialogs(std::make_shared<std::deque<QString>>(std::deque<QString>{"a", "b", "c"}));
-        QVERIFY(!prompt.AskToOpen(protection));
+        QVERIFY(!prompt.AskToOpen(protection, "x.tsl"));
         QCOMPARE(messages.shown.size(), std::size_t(3));
     }
 
