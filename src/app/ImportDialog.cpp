@@ -176,10 +176,15 @@ void ImportDialog::Build(bool againMode, bool quickImport) {
     auto* group = new QButtonGroup(this);
     group->addButton(m_showDialog);
     group->addButton(m_direct);
+    m_settingUp = true;
     (quickImport ? m_direct : m_showDialog)->setChecked(true);
+    m_settingUp = false;
     layout->addWidget(m_showDialog);
     layout->addWidget(m_direct);
-    connect(m_direct, &QRadioButton::clicked, this, [this] {
+    // However the choice is made (a click, the keyboard), quick import needs its settings
+    // confirmed first; without that the dialog stays the choice.
+    connect(m_direct, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on || m_settingUp) return;
         const bool keep = confirmQuickImport ? confirmQuickImport() : [this] {
             QuickImportDialog settings(m_settings, this);
             return settings.exec() == QDialog::Accepted;

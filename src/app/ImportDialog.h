@@ -90,6 +90,7 @@ private:
     QRadioButton* m_direct = nullptr;
     std::vector<QPushButton*> m_addButtons;
     QPushButton* m_later = nullptr;
+    bool m_settingUp = false;
 };
 
 }  // namespace tessely

@@ -1,6 +1,7 @@
 #include "app/ImportHandOver.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "app/CMainFrame.h"
 #include "app/ImportDialog.h"
@@ -78,8 +79,13 @@ void ImportHandOver::Receive(std::vector<CImportRequest> list, bool fromBrowser,
         !shift && !showDialog && ImportDirectly(list)) {
         return;
     }
-    if (m_dialog && !m_dialog->ImportAgainMode()) {
-        m_dialog->AddRequests(list);
+    if (m_dialog) {
+        if (!m_dialog->ImportAgainMode()) {
+            m_dialog->AddRequests(list);
+        } else {
+            // Offered once the notes to import again have been dealt with.
+            for (CImportRequest& request : list) m_deferred.push_back(std::move(request));
+        }
         return;
     }
     m_frame.ShowMainWindow();
@@ -140,6 +146,14 @@ void ImportHandOver::ShowDialog(ImportDialog* dialog) {
         if (result != ImportDialog::kImportLater) m_quickImport = dialog->QuickImportChoice();
         if (m_dialog == dialog) m_dialog.clear();
         m_frame.UpdateCommandStates();
+        if (!m_deferred.empty()) {
+            std::vector<CImportRequest> deferred;
+            deferred.swap(m_deferred);
+            // After the dialog has gone: a new one must not open inside its ending.
+            QTimer::singleShot(0, this, [this, deferred = std::move(deferred)]() mutable {
+                Receive(std::move(deferred), false, true);
+            });
+        }
     });
     dialog->setModal(true);
     dialog->show();

@@ -62,6 +62,8 @@ private:
     // A selection's links are always shown before they are imported.
     bool m_pendingNeedsDialog = false;
     bool m_quickImport = false;
+    // Requests that arrived while notes were being offered for importing again.
+    std::vector<CImportRequest> m_deferred;
     QPointer<ImportDialog> m_dialog;
 };
 

@@ -240,11 +240,17 @@ private slots:
         QVERIFY(dialog->LinkOnly()->isHidden());
         QVERIFY(dialog->Targets()->isHidden());
         dialog->Requests()->topLevelItem(0)->setText(0, "Fresh");
+        // A file handed over meanwhile waits for this dialog, then gets its own.
+        m_frame->HandleInstanceMessage(
+            InstanceMessage::MakeAddNotesFromFiles({m_file.toStdString()}));
+        QCOMPARE(m_frame->Imports().Dialog(), dialog);
         dialog->ImportNow();
         QCOMPARE(note->Title(), std::string("Fresh"));
         QCOMPARE(note->m_storage, CNote::kStored);
         QVERIFY(note->GetImportState() == CNote::kImporting ||
                 note->GetImportState() == CNote::kNormal);
+        QTRY_VERIFY(m_frame->Imports().Dialog() && !m_frame->Imports().Dialog()->ImportAgainMode());
+        QCOMPARE(m_frame->Imports().Dialog()->Requests()->topLevelItemCount(), 1);
     }
 
     void droppedLocalFilesAreOffered() {
