@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -362,6 +363,24 @@ private slots:
         QVERIFY(!m_frame->Tray() || !TrayIcon::Available());
         m_frame->showMinimized();
         QTest::qWait(50);
+        QVERIFY(m_frame->isVisible());
+    }
+
+    void theTrayIconsClickAndMenuBringTheWindowBack() {
+        // Made here whether or not this desktop has a tray, to see what it offers.
+        TrayIcon tray(*m_frame);
+        QStringList texts;
+        for (QAction* action : tray.Menu()->actions()) {
+            if (!action->isSeparator()) texts << action->text();
+        }
+        QCOMPARE(texts, QStringList({UiText(cmd::kShowMainWindow), UiText(cmd::kNoteImport),
+                                     UiText(cmd::kQuickImport), UiText(cmd::kExit)}));
+        QVERIFY(tray.Menu()->actions().first()->font().bold());
+        m_frame->hide();
+        emit tray.Icon().activated(QSystemTrayIcon::Trigger);
+        QVERIFY(m_frame->isVisible());
+        m_frame->hide();
+        tray.Menu()->actions().first()->trigger();
         QVERIFY(m_frame->isVisible());
     }
 
