@@ -3,7 +3,7 @@
 #   fuzz/run.sh [SECONDS] [TARGET...]     SECONDS for each target, default 600; all targets
 #                                         unless some are named
 # Targets: archive_reader_fuzz page_scanner_fuzz visible_text_fuzz instance_message_fuzz app_option_fuzz
-# language_resources_fuzz. FUZZ_WORKERS (default 2) sets the number of fuzzing processes.
+# language_resources_fuzz import_requests_fuzz. FUZZ_WORKERS (default 2) sets the number of fuzzing processes.
 # Each target's corpus grows in fuzz/corpus-run/TARGET/ (not committed); crashes, timeouts
 # and out-of-memory inputs land in build-fuzz/artifacts/TARGET/ unless FUZZ_ARTIFACTS names
 # another folder.
@@ -16,7 +16,7 @@ build="$root/build-fuzz"
 seeds="$build/seeds"
 artifacts="${FUZZ_ARTIFACTS:-$build/artifacts}"
 all=(archive_reader_fuzz page_scanner_fuzz visible_text_fuzz instance_message_fuzz app_option_fuzz
-    language_resources_fuzz)
+    language_resources_fuzz import_requests_fuzz)
 if [ "$#" -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 for target in "${targets[@]}"; do
     case " ${all[*]} " in
@@ -79,6 +79,7 @@ settings() {
         instance_message_fuzz) echo "instance $root/fuzz/instance_message.dict 65536" ;;
         app_option_fuzz) echo "options $root/fuzz/app_option.dict 4096" ;;
         language_resources_fuzz) echo "language $root/fuzz/language_resources.dict 32768" ;;
+        import_requests_fuzz) echo "page $root/fuzz/page_scanner.dict 65536" ;;
     esac
 }
 

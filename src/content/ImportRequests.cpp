@@ -15,7 +15,10 @@ namespace {
 CImportRequest RequestFor(const std::string& address, int remoteSourceType) {
     CImportRequest request;
     if (StartsWithNoCase(address, "file:")) {
+        // Only an absolute path names a file: a relative one would depend on where Tessely
+        // happened to start.
         request.location = FileUrlToPath(address);
+        if (request.location.empty() || request.location[0] != '/') request.location.clear();
         request.sourceType = kSourceLocalFile;
     } else {
         request.location = address;
@@ -94,6 +97,8 @@ std::vector<std::string> ExpandAddress(const std::string& address, const std::st
             if (start == std::string::npos) break;
             std::size_t end = values.find_first_of(" ,;", start);
             if (end == std::string::npos) end = values.size();
+            // As many pages as a selection may bring, however many values are typed.
+            if (addresses.size() >= kMaxSelectionLinks) break;
             const std::string value = values.substr(start, end - start);
             std::string expanded;
             for (char c : address) {

@@ -40,7 +40,7 @@ std::vector<CImportRequest> RequestsFromFiles(const std::vector<std::string>& pa
 CImportRequest RequestForTypedAddress(const std::string& address);
 // The addresses one typed address stands for: with a "*" after its first character and
 // values given, one address per value (values split at blanks, commas and semicolons) with
-// every "*" replaced by it; otherwise the address itself.
+// every "*" replaced by it (at most kMaxSelectionLinks of them); otherwise the address itself.
 std::vector<std::string> ExpandAddress(const std::string& address, const std::string& values);
 
 // The "site" of a location for the select-by-site choice: the text up to its last "/" or

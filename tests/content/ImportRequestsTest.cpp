@@ -27,8 +27,10 @@ TEST(ImportRequestsTest, CaptureKeepsTheAddressAndDecodesFileUrls) {
         EXPECT_EQ(requests[0].sourceType, c.sourceType) << c.address;
         EXPECT_EQ(requests[0].title, "Caption");
     }
-    // A file on another machine names nothing here.
+    // A file on another machine names nothing here, nor does a relative path.
     EXPECT_TRUE(RequestsFromCapture("file://server/share/x.htm", "", 0).empty());
+    EXPECT_TRUE(RequestsFromCapture("file:notes/x.htm", "", 0).empty());
+    EXPECT_TRUE(RequestsFromCapture("file:file://h/x", "", 0).empty());
 }
 
 TEST(ImportRequestsTest, SelectionLinksAreOnlyWebLinks) {
