@@ -2,8 +2,9 @@
 # Builds the fuzz targets with clang, writes the seed corpora and fuzzes each target in turn.
 #   fuzz/run.sh [SECONDS] [TARGET...]     SECONDS for each target, default 600; all targets
 #                                         unless some are named
-# Targets: archive_reader_fuzz page_scanner_fuzz visible_text_fuzz instance_message_fuzz app_option_fuzz
-# language_resources_fuzz import_requests_fuzz. FUZZ_WORKERS (default 2) sets the number of fuzzing processes.
+# Targets: archive_reader_fuzz page_scanner_fuzz visible_text_fuzz instance_message_fuzz
+# app_option_fuzz language_resources_fuzz native_host_fuzz import_requests_fuzz. FUZZ_WORKERS
+# (default 2) sets the number of fuzzing processes.
 # Each target's corpus grows in fuzz/corpus-run/TARGET/ (not committed); crashes, timeouts
 # and out-of-memory inputs land in build-fuzz/artifacts/TARGET/ unless FUZZ_ARTIFACTS names
 # another folder.
@@ -16,7 +17,7 @@ build="$root/build-fuzz"
 seeds="$build/seeds"
 artifacts="${FUZZ_ARTIFACTS:-$build/artifacts}"
 all=(archive_reader_fuzz page_scanner_fuzz visible_text_fuzz instance_message_fuzz app_option_fuzz
-    language_resources_fuzz import_requests_fuzz)
+    language_resources_fuzz native_host_fuzz import_requests_fuzz)
 if [ "$#" -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 for target in "${targets[@]}"; do
     case " ${all[*]} " in
@@ -43,6 +44,15 @@ for page in "$root"/resources/sample/*.html; do
     { printf '\x41'; cat "$page"; } >"$seeds/page/$name-backgrounds.html"
     { printf '\x02'; cat "$page"; } >"$seeds/page/$name-file-base.html"
 done
+# The native host's seeds: browser requests framed as the browsers write them.
+mkdir -p "$seeds/native"
+frame() { printf "$(printf '\\x%02x\\x%02x\\x00\\x00' $((${#1} % 256)) $((${#1} / 256)))%s" "$1"; }
+frame '{"kind":"AddNoteFromIE","title":"A page","type":0,"url":"https://example.org/a"}' \
+    >"$seeds/native/page"
+frame '{"kind":"AddNoteFromIE","page":"<p>x</p>","title":"T","type":0,"url":"http://a.org/"}' \
+    >"$seeds/native/shown"
+frame '{"html":"<a href=/1>1</a><a href=file:/x>2</a>","kind":"AddSelectFromIE","title":"","url":"http://a.org/"}' \
+    >"$seeds/native/selection"
 if [[ " ${targets[*]} " == *" archive_reader_fuzz "* ]]; then
     if ninja -C "$build" tessely-cli >"$build/tessely-cli-build.log" 2>&1; then
         for seed in "$seeds"/archive/*.tsl; do
@@ -77,6 +87,7 @@ settings() {
         page_scanner_fuzz) echo "page $root/fuzz/page_scanner.dict 65536" ;;
         visible_text_fuzz) echo "page $root/fuzz/page_scanner.dict 65536" ;;
         instance_message_fuzz) echo "instance $root/fuzz/instance_message.dict 65536" ;;
+        native_host_fuzz) echo "native $root/fuzz/instance_message.dict 16384" ;;
         app_option_fuzz) echo "options $root/fuzz/app_option.dict 4096" ;;
         language_resources_fuzz) echo "language $root/fuzz/language_resources.dict 32768" ;;
         import_requests_fuzz) echo "page $root/fuzz/page_scanner.dict 65536" ;;

@@ -8,6 +8,7 @@
 #include "app/NoticeWindow.h"
 #include "app/QuickImportDialog.h"
 #include "content/ImportRequests.h"
+#include "content/Url.h"
 #include "model/CAppOption.h"
 #include "model/CNote.h"
 #include "model/CTesselyDoc.h"
@@ -33,6 +34,14 @@ bool ImportHandOver::HandleAutomation(const InstanceMessage& message) {
     std::vector<CImportRequest> requests;
     switch (message.kind) {
         case Kind::AddNoteFromIE:
+            if (!message.page.empty() && message.type != 3) {
+                // The page as the browser showed it: captured from that HTML, its resources
+                // fetched. Only web pages come this way.
+                if (!IsHttpUrl(message.url)) return true;
+                requests = RequestsFromCapture(message.url, message.title, 0);
+                for (CImportRequest& request : requests) request.shownPage = message.page;
+                break;
+            }
             requests = RequestsFromCapture(message.url, message.title, message.type);
             if (message.type == 3) m_pendingNeedsDialog = true;
             break;

@@ -55,6 +55,9 @@ int CmdCapture(const CliArgs& args, CliStreams& io) {
     const std::string& path = args.positional[0];
     std::string location = args.positional[1];
     if (location.empty()) return Usage(io, "the location is empty");
+    CAppOption options;
+    options.Load(ResourcePaths::DataFolder());
+    if (int usage = CaptureLimitFromOption(io, args, options)) return usage;
     CTesselyDoc doc;
     NotebookLock lock;
     if (int rc = OpenNotebookForChange(io, path, args, doc, lock)) return rc;
@@ -86,8 +89,6 @@ int CmdCapture(const CliArgs& args, CliStreams& io) {
         if (auto dot = name.rfind('.'); dot != std::string::npos)
             note->m_strExt = name.substr(dot + 1);
     } else {
-        CAppOption options;
-        options.Load(ResourcePaths::DataFolder());
         Progress progress(io, location);
         ImportEnvironment env = ImportEnvironment::FromOptions(options);
         env.capture.progress = [&](std::size_t d, std::size_t t) { progress.Resources(d, t); };

@@ -18,6 +18,8 @@ int CmdExport(const CliArgs& args, CliStreams& io);
 int CmdImport(const CliArgs& args, CliStreams& io);
 int CmdMail(const CliArgs& args, CliStreams& io);
 int CmdSearch(const CliArgs& args, CliStreams& io);
+int CmdInstallBrowserIntegration(const CliArgs& args, CliStreams& io);
+int CmdUninstallBrowserIntegration(const CliArgs& args, CliStreams& io);
 // Hand pages, a selection or files to the running Tessely.
 int CmdSendPage(const CliArgs& args, CliStreams& io);
 int CmdSendSelection(const CliArgs& args, CliStreams& io);

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "model/ByteIO.h"
+#include "model/CAppOption.h"
 #include "model/CTesselyDoc.h"
 #include "model/CategoryPath.h"
 #include "model/FileUtil.h"
@@ -116,6 +117,17 @@ int OpenNotebookForChange(CliStreams& io, const std::string& path, const CliArgs
     if (doc.Protection().IsWriteProtected()) {
         return Fail(io, kPassword, path + ": the notebook is write-protected");
     }
+    return kOk;
+}
+
+int CaptureLimitFromOption(CliStreams& io, const CliArgs& args, CAppOption& options) {
+    auto text = args.Option("max-resources");
+    if (!text) return kOk;
+    std::uint32_t n;
+    if (!ParseId(*text, n) || n < 1 || n > 1'000'000) {
+        return Usage(io, "--max-resources takes a number from 1 to 1000000");
+    }
+    options.m_maxCaptureResources = static_cast<std::int32_t>(n);
     return kOk;
 }
 

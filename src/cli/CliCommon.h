@@ -11,6 +11,8 @@
 
 namespace tessely {
 
+class CAppOption;
+
 class CNote;
 class CNoteCata;
 class ContentReader;
@@ -51,6 +53,9 @@ int OpenNotebookForChange(CliStreams& io, const std::string& path, const CliArgs
 // kUsage with nothing made when it would nest deeper than a notebook may hold.
 int CategoryFromOption(CliStreams& io, const CliArgs& args, CTesselyDoc& doc, CNoteCata*& category);
 int SaveNotebook(CliStreams& io, CTesselyDoc& doc, const std::string& path);
+// Applies --max-resources N (how many resources one page's capture fetches at most) to
+// options; a usage error when N is no number from 1 to 1,000,000.
+int CaptureLimitFromOption(CliStreams& io, const CliArgs& args, CAppOption& options);
 // Writes and flushes the bytes to io.out; false when they did not all go out.
 bool WriteOut(CliStreams& io, const char* data, std::size_t size);
 bool ReadAllInput(CliStreams& io, std::vector<char>& data);

@@ -59,6 +59,9 @@ int CmdImport(const CliArgs& args, CliStreams& io) {
         }
         jobs = static_cast<int>(n);
     }
+    CAppOption options;
+    options.Load(ResourcePaths::DataFolder());
+    if (int usage = CaptureLimitFromOption(io, args, options)) return usage;
     CTesselyDoc doc;
     NotebookLock lock;
     if (int rc = OpenNotebookForChange(io, path, args, doc, lock)) return rc;
@@ -67,8 +70,6 @@ int CmdImport(const CliArgs& args, CliStreams& io) {
 
     LanguageResources texts;
     texts.Load(ResourcePaths::ResourceFolder());
-    CAppOption options;
-    options.Load(ResourcePaths::DataFolder());
     TaskQueue tasks;
     ImportQueue queue(
         doc,

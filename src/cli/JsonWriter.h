@@ -20,6 +20,7 @@ public:
     void Key(std::string_view key);
     void String(std::string_view bytes);
     void Int(std::int64_t v) { Scalar(std::to_string(v)); }
+    void Bool(bool v) { Scalar(v ? "true" : "false"); }
     void UInt(std::uint64_t v) { Scalar(std::to_string(v)); }
 
     template <class T>

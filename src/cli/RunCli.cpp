@@ -21,16 +21,21 @@ const char kUsageText[] =
     "                                        add a note from a file or stdin; prints its ID\n"
     "  protect FILE.tsl --mode 0|1|2 [--password NEW] [--old-password OLD]\n"
     "                                        set, change or remove the protection\n"
-    "  capture FILE.tsl LOCATION [--category PATH] [--title TEXT] [--link] [--password PW]\n"
+    "  capture FILE.tsl LOCATION [--category PATH] [--title TEXT] [--link] [--max-resources N]\n"
+    "          [--password PW]\n"
     "                                        make a note of a web page or local file\n"
     "  export FILE.tsl ID OUT [--password PW] write note ID to OUT with its OUT.files folder\n"
     "  export FILE.tsl CATEGORY-PATH DIR [--password PW]\n"
     "                                        write a category and all below it into DIR\n"
-    "  import FILE.tsl LOCATION... [--category PATH] [--jobs N] [--link] [--password PW]\n"
+    "  import FILE.tsl LOCATION... [--category PATH] [--jobs N] [--link] [--max-resources N]\n"
+    "          [--password PW]\n"
     "                                        capture many pages or files, N at a time\n"
     "  mail FILE.tsl ID [--password PW]      hand note ID and its files to the mail program\n"
     "  search FILE.tsl TEXT [--titles] [--remarks] [--json] [--password PW]\n"
     "                                        list the notes holding any of the words\n"
+    "  install-browser-integration [--host PATH]\n"
+    "                                        let Chromium, Chrome and Firefox reach Tessely\n"
+    "  uninstall-browser-integration         remove what install-browser-integration wrote\n"
     "  send-page ADDRESS... [--title TEXT] [--file] [--no-start]\n"
     "                                        hand web pages to the running Tessely\n"
     "  send-selection ADDRESS HTML-FILE|- [--title TEXT] [--no-start]\n"
@@ -58,11 +63,13 @@ const Command kCommands[] = {
     {"save", {"password"}, {}, CmdSave},
     {"add", {"category", "ext", "file", "password"}, {}, CmdAdd},
     {"protect", {"mode", "password", "old-password"}, {}, CmdProtect},
-    {"capture", {"category", "title", "password"}, {"link"}, CmdCapture},
+    {"capture", {"category", "title", "password", "max-resources"}, {"link"}, CmdCapture},
     {"export", {"password"}, {}, CmdExport},
-    {"import", {"category", "jobs", "password"}, {"link"}, CmdImport},
+    {"import", {"category", "jobs", "password", "max-resources"}, {"link"}, CmdImport},
     {"mail", {"password"}, {}, CmdMail},
     {"search", {"password"}, {"titles", "remarks", "json"}, CmdSearch},
+    {"install-browser-integration", {"host"}, {}, CmdInstallBrowserIntegration},
+    {"uninstall-browser-integration", {}, {}, CmdUninstallBrowserIntegration},
     {"send-page", {"title"}, {"file", "no-start"}, CmdSendPage},
     {"send-selection", {"title"}, {"no-start"}, CmdSendSelection},
     {"send-files", {}, {}, CmdSendFiles},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "content/HtmlText.h"
@@ -40,7 +41,8 @@ public:
 
     void Run(std::function<void()> report) {
         m_thread = std::thread([this, report = std::move(report)] {
-            m_ok = RunImport(m_work, m_env);
+            m_ok = m_shownPage ? RunImportOfGivenPage(m_work, m_env, std::move(*m_shownPage))
+                               : RunImport(m_work, m_env);
             // Everything the thread touches is finished before it reports.
             report();
         });
@@ -56,6 +58,8 @@ public:
     }
 
     CNote m_work;
+    // The page as the browser showed it, taken instead of a download.
+    std::optional<std::vector<char>> m_shownPage;
     bool m_ok = false;
     ImportEnvironment m_env;
     std::uint64_t m_serial;
@@ -110,6 +114,9 @@ CNote* ImportQueue::NoteFromRequest(const CImportRequest& request, CNoteCata& ca
     note->m_connectionFlag = request.connectionFlag ? 1 : 0;
     m_doc.SetModifiedFlag(true);
     if (request.storage == CNote::kStored) {
+        if (!request.shownPage.empty() && request.sourceType == kSourceWebPage) {
+            m_shownPages[note->m_id] = request.shownPage;
+        }
         AddToImportList(note, request.importNow);
         // A web page named after its address takes the page's own title once it arrives.
         if (request.title.empty() && request.sourceType != kSourceLocalFile) {
@@ -147,6 +154,11 @@ void ImportQueue::Start(CNote* note) {
     static std::atomic<std::uint64_t> serials{0};
     auto job = std::make_unique<Job>(m_doc, *note, m_environment(), ++serials);
     Job* raw = job.get();
+    // Only the first import takes the page as shown; importing again fetches the address.
+    if (auto shown = m_shownPages.find(note->m_id); shown != m_shownPages.end()) {
+        raw->m_shownPage.emplace(shown->second.begin(), shown->second.end());
+        m_shownPages.erase(shown);
+    }
     note->m_importTask = std::move(job);
     ++m_doc.m_runningImports;
     SetState(note, CNote::kImporting);
@@ -283,7 +295,10 @@ void ImportQueue::FailedAllNow() {
     }
 }
 
-void ImportQueue::RemoveFromImportList(CNote* note) { std::erase(m_doc.ImportList(), note); }
+void ImportQueue::RemoveFromImportList(CNote* note) {
+    std::erase(m_doc.ImportList(), note);
+    m_shownPages.erase(note->m_id);
+}
 
 bool ImportQueue::RefreshFromSource(CNote* note, const std::string* newTitle) {
     if (note->m_storage != CNote::kStored) return false;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +26,9 @@ struct CImportRequest {
     std::int32_t storage = 2;  // 2 stored in the notebook, 1 only a link
     bool importNow = true;     // false: scheduled for later
     bool connectionFlag = true;
+    // A web page's HTML as the browser showed it: captured in place of a download of
+    // location (its resources are still fetched). Empty: download location.
+    std::string shownPage;
 
     // A request for a web address or a local file (a path or a "file:" address).
     static CImportRequest ForLocation(const std::string& location);
@@ -86,6 +90,8 @@ private:
     int m_max = 5;
     // Notes named after their address until their page's own title arrives.
     std::set<std::uint32_t> m_titlePending;
+    // The pages as shown of notes whose import has not started yet, by note ID.
+    std::map<std::uint32_t, std::string> m_shownPages;
     // Reports posted by threads find out through this whether the queue still lives.
     std::shared_ptr<ImportQueue*> m_self;
 };

@@ -28,6 +28,28 @@ bool Inside(const std::string& folder, const std::string& path) {
            path[folder.size()] == '/';
 }
 
+// Opens folder/relative one name at a time, following no link on the way: a folder of the
+// path swapped for a link after the checks cannot lead the open out of folder. -1 when any
+// step fails.
+int OpenBeneath(const std::string& folder, const std::string& relative) {
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::size_t from = 0;
+    while (dir >= 0) {
+        const std::size_t slash = relative.find('/', from);
+        const bool last = slash == std::string::npos;
+        const std::string name = relative.substr(from, last ? std::string::npos : slash - from);
+        // O_NONBLOCK: should the file be swapped for a FIFO, the open does not wait.
+        const int next =
+            ::openat(dir, name.c_str(),
+                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (last ? O_NONBLOCK : O_DIRECTORY));
+        ::close(dir);
+        if (last) return next;
+        dir = next;
+        from = slash + 1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::string PageFolder(const std::string& pagePath) {
@@ -53,9 +75,9 @@ LocalRead ReadResourceUnder(const std::string& folder, const std::string& locati
     if (real.empty() || !Inside(folder, real)) return LocalRead::kRefused;
     struct stat st {};
     if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return LocalRead::kRefused;
-    // O_NONBLOCK and O_NOFOLLOW: should the file be swapped for a FIFO or a link after
-    // the checks, the open neither waits nor leaves the folder; fstat checks again.
-    const int fd = ::open(real.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    // Should the file or a folder on its way be swapped for a link or a FIFO after the
+    // checks, the open neither leaves the folder nor waits; fstat checks again.
+    const int fd = OpenBeneath(folder, real.substr(folder == "/" ? 1 : folder.size() + 1));
     if (fd < 0) return LocalRead::kRefused;
     LocalRead result = LocalRead::kRefused;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {

@@ -135,6 +135,27 @@ bool ImportLocalFile(CNote& note, const ImportEnvironment& env) {
     return true;
 }
 
+namespace {
+
+// Fetches the resources of a web page held in the note and rewrites it to them.
+void CaptureWebResources(CNote& note, const ImportEnvironment& env) {
+    if (note.GetImportState() == CNote::kCancelRequested) return;
+    CaptureSettings web = env.capture;
+    // A missing picture stays missing: two tries each, not the page's full count,
+    // which would make every broken reference cost seconds.
+    DownloadSettings resources = env.download;
+    resources.attemptCount = std::min(resources.attemptCount, 2);
+    resources.retryWithoutLimit = false;
+    web.makeDownloader = [&env, resources] {
+        auto d = std::make_unique<CPageDownloader>(env.makeSession(), resources);
+        d->Open(false);
+        return d;
+    };
+    CaptureAndTell(note, note.m_source, web, env);
+}
+
+}  // namespace
+
 bool RunImport(CNote& note, const ImportEnvironment& env) {
     if (note.m_sourceType == kSourceLocalFile) return ImportLocalFile(note, env);
     CPageDownloader downloader(env.makeSession(), env.download);
@@ -163,20 +184,16 @@ bool RunImport(CNote& note, const ImportEnvironment& env) {
     note.m_content = std::move(body);
     note.m_strExt = ext;
     note.m_errorText.clear();
-    if (note.GetImportState() != CNote::kCancelRequested) {
-        CaptureSettings web = env.capture;
-        // A missing picture stays missing: two tries each, not the page's full count,
-        // which would make every broken reference cost seconds.
-        DownloadSettings resources = env.download;
-        resources.attemptCount = std::min(resources.attemptCount, 2);
-        resources.retryWithoutLimit = false;
-        web.makeDownloader = [&env, resources] {
-            auto d = std::make_unique<CPageDownloader>(env.makeSession(), resources);
-            d->Open(false);
-            return d;
-        };
-        CaptureAndTell(note, note.m_source, web, env);
-    }
+    CaptureWebResources(note, env);
+    return true;
+}
+
+bool RunImportOfGivenPage(CNote& note, const ImportEnvironment& env, std::vector<char> page) {
+    // HTML whatever the address looks like: the browser showed it as a page.
+    note.m_content = std::move(page);
+    note.m_strExt = "htm";
+    note.m_errorText.clear();
+    CaptureWebResources(note, env);
     return true;
 }
 

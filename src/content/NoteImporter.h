@@ -41,6 +41,9 @@ enum SourceType {
 // Downloads (or reads) the note's source into it and captures its resources. On
 // failure the note's error text says why and its content stays as it was.
 bool RunImport(CNote& note, const ImportEnvironment& env);
+// As RunImport for a web page whose HTML came already (the page as the browser showed it):
+// the page is not fetched, its resources are, exactly as for a downloaded page.
+bool RunImportOfGivenPage(CNote& note, const ImportEnvironment& env, std::vector<char> page);
 bool ImportLocalFile(CNote& note, const ImportEnvironment& env);
 
 // Whether a location names a local file (a path or a "file:" address) rather than a

@@ -164,6 +164,12 @@ bool AtomicWriteFile(const std::string& path, const std::function<void(ByteSink&
     } catch (const std::exception& e) {
         return fail(e.what());
     }
+    // The new file takes the old one's owner and group where we may give them (as root, or a
+    // group we belong to): a save must not take a shared notebook away from its owner.
+    if (exists && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
     if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) return fail(std::strerror(errno));
     if (durable && ::fsync(fd) != 0) {
         return fail(std::string("cannot flush to disk: ") + std::strerror(errno));

@@ -18,7 +18,8 @@ bool ReadWholeFile(const std::string& path, std::vector<char>& data, std::string
 // the bytes go to a temporary file "NAME.tmp-XXXXXX" in the same folder, which is
 // flushed to disk and renamed over the old one. A symbolic link is followed, so the
 // file it points to is replaced and the link stays. The new file keeps the old one's
-// permissions; a file made anew gets mode less the umask. Temporary files that an
+// permissions, and its owner and group where the process may give them; a file made anew
+// gets mode less the umask. Temporary files that an
 // interrupted write of the same file left behind are removed. False with error set on
 // any failure; the temporary file is then removed. Copies that can be made again
 // (working and exported files) may skip the flush to disk.

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <utility>
+
+#include "model/FileUtil.h"
 
 namespace tessely {
 
@@ -62,6 +65,22 @@ NotebookLock::Result NotebookLock::Acquire(const std::string& path, std::chrono:
     m_fd = fd;
     m_path = path;
     return Result::kTaken;
+}
+
+std::string NotebookLock::LockFileOf(const std::string& notebookPath) {
+    std::string target, error;
+    if (!ResolveFinalLink(notebookPath, target, error)) return notebookPath + ".lock";
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : target.substr(0, slash);
+    const std::string name = target.substr(slash + 1);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (!real) return target + ".lock";
+    std::string lock = real;
+    std::free(real);
+    if (lock.back() != '/') lock += '/';
+    return lock + name + ".lock";
 }
 
 void NotebookLock::Release() {

@@ -30,9 +30,9 @@ public:
     // The notebook whose lock is held, empty when none is.
     const std::string& NotebookPath() const { return m_path; }
 
-    static std::string LockFileOf(const std::string& notebookPath) {
-        return notebookPath + ".lock";
-    }
+    // "NAME.tsl.lock" beside the file the notebook's path leads to, through symbolic links
+    // and relative folders, so that every path to one notebook finds the same lock.
+    static std::string LockFileOf(const std::string& notebookPath);
 
 private:
     int m_fd = -1;

@@ -138,9 +138,9 @@ struct Member {
     std::vector<std::string> list;
 };
 
-constexpr std::array<std::string_view, 7> kMemberNames{"kind",  "paths", "arguments", "url",
-                                                       "title", "html",  "type"};
-enum MemberIndex { kKindMember, kPaths, kArguments, kUrl, kTitle, kHtml, kType };
+constexpr std::array<std::string_view, 8> kMemberNames{"kind",  "paths", "arguments", "url",
+                                                       "title", "html",  "type",      "page"};
+enum MemberIndex { kKindMember, kPaths, kArguments, kUrl, kTitle, kHtml, kType, kPage };
 
 // A strict JSON reader for one line, just enough for a message: the wanted members are kept,
 // everything else is checked and passed over. Containers nobody asked for are followed with an
@@ -498,12 +498,14 @@ InstanceMessage InstanceMessage::MakeOpen(std::vector<std::string> paths,
     return message;
 }
 
-InstanceMessage InstanceMessage::MakeAddNoteFromIE(std::string url, std::string title, int type) {
+InstanceMessage InstanceMessage::MakeAddNoteFromIE(std::string url, std::string title, int type,
+                                                   std::string page) {
     InstanceMessage message;
     message.kind = Kind::AddNoteFromIE;
     message.url = std::move(url);
     message.title = std::move(title);
     message.type = type;
+    message.page = std::move(page);
     return message;
 }
 
@@ -553,6 +555,7 @@ std::string InstanceMessage::Encode() const {
             break;
         case Kind::AddNoteFromIE:
             writer.Text("kind", KindName(kind));
+            if (!page.empty()) writer.Text("page", page);
             writer.Text("title", title);
             writer.Number("type", type);
             writer.Text("url", url);
@@ -621,7 +624,8 @@ std::optional<InstanceMessage> InstanceMessage::Decode(std::string_view line, st
         case Kind::AddNoteFromIE:
             ok = TakeText(members[kUrl], "url", true, message.url, error) &&
                  TakeText(members[kTitle], "title", false, message.title, error) &&
-                 TakeType(members[kType], message.type, error);
+                 TakeType(members[kType], message.type, error) &&
+                 TakeText(members[kPage], "page", false, message.page, error);
             break;
         case Kind::AddSelectFromIE:
             ok = TakeText(members[kUrl], "url", true, message.url, error) &&

@@ -6,6 +6,7 @@
 //   {"kind":"show"}
 //   {"arguments":["-Automation"],"kind":"open","paths":["/abs/a.tsl"]}
 //   {"kind":"AddNoteFromIE","title":"Caption","type":0,"url":"https://..."}
+//   {"kind":"AddNoteFromIE","page":"<html>...","title":"Caption","type":0,"url":"https://..."}
 //   {"html":"<a href=...>","kind":"AddSelectFromIE","title":"Caption","url":"https://..."}
 //   {"kind":"AddNotesFromFiles","paths":["/abs/file.pdf"]}
 //   {"kind":"StartImport"}
@@ -40,7 +41,8 @@ public:
     };
 
     // Longest line accepted, without its newline.
-    static constexpr std::size_t kMaxLineBytes = 4 * 1024 * 1024;
+    // Room for a page as the browser shows it (the "page" member).
+    static constexpr std::size_t kMaxLineBytes = 16 * 1024 * 1024;
     // Deepest nesting of objects and lists accepted, the message object included.
     static constexpr std::size_t kMaxNesting = 1024;
 
@@ -55,13 +57,17 @@ public:
     std::string title;
     // AddSelectFromIE: the HTML of the selection, may be empty.
     std::string html;
+    // AddNoteFromIE: the page as the browser holds it ("capture as shown"), to be captured
+    // in place of a download of url; empty means fetch url. Written only when not empty.
+    std::string page;
     // AddNoteFromIE: 0 web page, 2 a single file, 3 title holds HTML whose links are wanted.
     int type = 0;
 
     static InstanceMessage MakeShow();
     static InstanceMessage MakeOpen(std::vector<std::string> paths,
                                     std::vector<std::string> arguments = {});
-    static InstanceMessage MakeAddNoteFromIE(std::string url, std::string title, int type = 0);
+    static InstanceMessage MakeAddNoteFromIE(std::string url, std::string title, int type = 0,
+                                             std::string page = {});
     static InstanceMessage MakeAddSelectFromIE(std::string url, std::string title,
                                                std::string html);
     static InstanceMessage MakeAddNotesFromFiles(std::vector<std::string> paths);

@@ -20,7 +20,9 @@ std::vector<AppSettings::Key> AppSettings::ChangedKeys(const CAppOption& a, cons
     check(a.m_autosave != b.m_autosave || a.m_autosaveInterval != b.m_autosaveInterval,
           Key::Autosave);
     check(a.m_maxSimultaneousImports != b.m_maxSimultaneousImports, Key::MaxImports);
-    check(a.m_connection != b.m_connection || a.m_maxDownloadBytes != b.m_maxDownloadBytes,
+    check(a.m_connection != b.m_connection || a.m_maxDownloadBytes != b.m_maxDownloadBytes ||
+              a.m_maxCaptureBytes != b.m_maxCaptureBytes ||
+              a.m_maxCaptureResources != b.m_maxCaptureResources,
           Key::Downloads);
     check(a.m_loadingFlag1 != b.m_loadingFlag1 || a.m_loadingFlag2 != b.m_loadingFlag2 ||
               a.m_loadingFlag3 != b.m_loadingFlag3 || a.m_popupBlocking != b.m_popupBlocking,

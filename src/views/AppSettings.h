@@ -22,7 +22,7 @@ public:
     enum class Key {
         Autosave,       // m_autosave, m_autosaveInterval
         MaxImports,     // m_maxSimultaneousImports
-        Downloads,      // m_connection, m_maxDownloadBytes
+        Downloads,      // m_connection, m_maxDownloadBytes, the capture limits
         PageLoading,    // the loading flags and pop-up blocking of the web views
         EditorDisplay,  // the editor's display and activation options
         OpenNotes,      // m_openNotesForViewing

@@ -57,7 +57,14 @@ CChildFrame::CChildFrame(std::unique_ptr<CTesselyDoc> doc, ViewContext& context,
     ApplySettings(AppSettings::Key::MaxImports);
     connect(&m_context.Settings(), &AppSettings::changed, this, &CChildFrame::ApplySettings);
     // The document reports the state change; a page that arrived may also bring its title.
-    m_queue->onImportEnded = [this](CNote* note) { m_tree->RelabelItems(note); };
+    m_queue->onImportEnded = [this](CNote* note) {
+        m_tree->RelabelItems(note);
+        // A page kept without some of its resources (a capture limit) says so; failures
+        // say why on their own status page.
+        if (note->GetImportState() == CNote::kNormal && !note->m_errorText.empty()) {
+            SetStatusText(QString::fromStdString(note->Title() + ": " + note->m_errorText));
+        }
+    };
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_tabs = new CTabView(m_splitter);

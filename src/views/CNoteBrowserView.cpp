@@ -474,8 +474,10 @@ void CNoteBrowserView::HighlightSearchWords() {
         const start = m.index + m[1].length;
         frag.appendChild(document.createTextNode(text.slice(last, start)));
         const mark = document.createElement('span');
-        mark.style.backgroundColor = 'Highlight';
-        mark.style.color = 'white';
+        // Black on yellow, as browsers mark what they find: readable on any page and
+        // any desktop theme, and the page's own styles cannot undo it.
+        mark.style.setProperty('background-color', '#FFE600', 'important');
+        mark.style.setProperty('color', '#000000', 'important');
         mark.textContent = m[2];
         frag.appendChild(mark);
         if (!first) first = mark;

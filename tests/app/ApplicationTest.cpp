@@ -231,6 +231,33 @@ private slots:
         app.Shutdown();
     }
 
+    // A page the browser sent as it showed it becomes a note from that HTML: the address is
+    // never fetched (nothing listens there).
+    void aPageAsShownIsCapturedFromItsHtml() {
+        CTesselyApp app;
+        QVERIFY(app.Startup({"tessely", m_path}, m_home->path()));
+        CChildFrame* window = app.MainFrame()->ActiveWindow();
+        CNoteCata* pages = window->Document().Root()->FindChild("Pages");
+        window->Tree().SelectObject(pages, true);
+        // Quick import files it straight into the current category once the capture starts.
+        app.MainFrame()->Imports().SetQuickImport(true);
+        app.MainFrame()->Imports().shiftHeld = [] { return false; };
+        app.MainFrame()->HandleInstanceMessage(InstanceMessage::MakeAddNoteFromIE(
+            "http://127.0.0.1:9/built.html", "Built page", 0,
+            "<html><body><p>Text a script built</p></body></html>"));
+        app.MainFrame()->HandleInstanceMessage(InstanceMessage::MakeStartImport());
+        CNote* note = nullptr;
+        for (const auto& [title, candidate] : pages->Notes()) {
+            if (title == "Built page") note = candidate.get();
+        }
+        QVERIFY(note);
+        QTRY_COMPARE_WITH_TIMEOUT(int(note->GetImportState()), int(CNote::kNormal), 20000);
+        const std::string content(note->m_content.begin(), note->m_content.end());
+        QVERIFY(content.find("Text a script built") != std::string::npos);
+        QCOMPARE(QString::fromStdString(note->m_errorText), QString());
+        app.Shutdown();
+    }
+
     void anEndedSessionKeepsUnsavedWorkAndTheNextStartOffersIt() {
         const QString copy = m_home->filePath("book (recovered).tsl");
         {
@@ -328,6 +355,23 @@ private slots:
         QVERIFY(window->SelectNoteById(note->m_id));
         QCOMPARE(window->CurrentNote(), note);
         QVERIFY(window->Document().IsModified());
+
+        // A capture that stops at its limit keeps the page and says so in the status bar.
+        app.Settings().Change([](CAppOption& o) { o.m_maxCaptureResources = 1; });
+        QFile twice(m_home->filePath("two.html"));
+        QVERIFY(twice.open(QIODevice::WriteOnly));
+        twice.write("<html><body><img src=\"a.svg\"><img src=\"b.svg\"></body></html>");
+        for (const char* name : {"a.svg", "b.svg"})
+            QVERIFY(QFile::copy(picture.fileName(), m_home->filePath(name)));
+        twice.close();
+        request.location = twice.fileName().toStdString();
+        CNote* limited = window->Queue()->NoteFromRequest(request, *window->Document().Root());
+        QVERIFY(limited);
+        window->Tree().InsertNoteItem(limited);
+        QTRY_COMPARE_WITH_TIMEOUT(limited->GetImportState(), CNote::kNormal, 30000);
+        QTRY_VERIFY(window->Document().ImportList().empty());
+        QCOMPARE(limited->m_attachments.size(), std::size_t(1));
+        QVERIFY2(window->StatusText().contains(UiText(33264)), qPrintable(window->StatusText()));
         app.Shutdown();
     }
 

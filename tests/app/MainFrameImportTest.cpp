@@ -141,6 +141,24 @@ private slots:
         QVERIFY(!m_frame->Imports().Dialog());
     }
 
+    void aPageAsShownKeepsItsHtmlThroughTheDialog() {
+        m_frame->HandleInstanceMessage(InstanceMessage::MakeAddNoteFromIE(
+            "http://127.0.0.1:9/built.html", "Built", 0, "<p>Built by a script</p>"));
+        // A page as shown must be a web page.
+        m_frame->HandleInstanceMessage(
+            InstanceMessage::MakeAddNoteFromIE("file:///etc/hostname", "Local", 0, "<p>local</p>"));
+        m_frame->HandleInstanceMessage(InstanceMessage::MakeStartImport());
+        ImportDialog* dialog = m_frame->Imports().Dialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->Requests()->topLevelItemCount(), 1);
+        dialog->ImportNow();
+        CNote* note = m_pages->FindNote("Built");
+        QVERIFY(note);
+        QTRY_COMPARE_WITH_TIMEOUT(int(note->GetImportState()), int(CNote::kNormal), 20000);
+        const std::string content(note->m_content.begin(), note->m_content.end());
+        QVERIFY(content.find("Built by a script") != std::string::npos);
+    }
+
     void quickImportFilesDirectlyWithANotice() {
         m_frame->Imports().SetQuickImport(true);
         QVERIFY(SendFromOutside(InstanceMessage::MakeAddNotesFromFiles({m_file.toStdString()})));

@@ -127,3 +127,33 @@ TEST_F(Cli, ProgressGoesToATerminalOnlyAndIsClearedAfter) {
         EXPECT_EQ(piped.err, "");
     }
 }
+
+// A capture that reaches its limit keeps what it has, says so on its error stream and ends
+// well: the note is there, with the resources taken before the limit.
+TEST_F(Cli, ACaptureStoppedAtItsLimitSaysSoAndKeepsWhatItHas) {
+    TestHttpServer server;
+    const int limit = 5;
+    std::string page = "<html><body>";
+    for (int i = 0; i < limit + 3; ++i) page += "<img src=\"p.png?" + std::to_string(i) + "\">";
+    server.Serve("/p.png", 200, "image/png", "PNG");
+    server.Serve("/page.html", 200, "text/html", page + "</body></html>");
+    server.Start();
+    std::string book = m_dir.File("book.tsl");
+    ASSERT_EQ(Run({"new", book}).code, 0);
+
+    for (const char* bad : {"0", "x", "1000001"}) {
+        Result refused = Run({"capture", book, server.Url("/page.html"), "--max-resources", bad});
+        EXPECT_EQ(refused.code, 1) << bad;
+        EXPECT_NE(refused.err.find("--max-resources"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(server.RequestCount("/page.html"), 0) << "a usage error fetches nothing";
+    Result r = Run({"capture", book, server.Url("/page.html"), "--max-resources", "5"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string kept = "kept " + std::to_string(limit) + " resources";
+    EXPECT_NE(r.err.find("capture limit of " + std::to_string(limit) + " resources"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(kept), std::string::npos) << r.err;
+    EXPECT_EQ(server.RequestCount("/p.png"), limit);
+    EXPECT_FALSE(r.out.empty()) << "the note's ID";
+}

@@ -268,3 +268,30 @@ TEST_F(Imports, AThreadEndingAfterACancelRequestStillStartsTheQueue) {
     DrainUntilIdle();
     EXPECT_EQ(second->GetImportState(), CNote::kNormal);
 }
+
+// A page as the browser showed it is captured as if downloaded: its pictures are fetched, the
+// page itself is not; importing the note again fetches the address.
+TEST_F(Imports, PageAsShownIsCapturedWithoutFetchingThePage) {
+    server.Serve("/shown/pic.png", 200, "image/png", "PNGDATA");
+    server.Serve("/shown/page.html", 200, "text/html", "<title>Served</title><p>Served text</p>");
+    CImportRequest r;
+    r.location = server.Url("/shown/page.html");
+    r.shownPage =
+        "<html><head><title>Shown</title></head><body><p>Built by a script</p>"
+        "<img src=\"pic.png\"></body></html>";
+    CNote* note = queue.NoteFromRequest(r, *doc.Root());
+    ASSERT_NE(note, nullptr);
+    DrainUntilIdle();
+    EXPECT_EQ(note->GetImportState(), CNote::kNormal) << note->m_errorText;
+    EXPECT_EQ(note->m_strExt, "htm");
+    EXPECT_NE(Content(note).find("Built by a script"), std::string::npos);
+    ASSERT_EQ(note->m_attachments.size(), 1u);
+    EXPECT_EQ(note->Title(), "Shown");
+    EXPECT_EQ(server.RequestCount("/shown/page.html"), 0);
+    EXPECT_EQ(server.RequestCount("/shown/pic.png"), 1);
+
+    ASSERT_TRUE(queue.RefreshFromSource(note));
+    DrainUntilIdle();
+    EXPECT_NE(Content(note).find("Served text"), std::string::npos);
+    EXPECT_EQ(server.RequestCount("/shown/page.html"), 1);
+}

@@ -132,6 +132,21 @@ TEST(AtomicWriteFile, NewFilesFollowTheUmaskAndOldOnesKeepTheirMode) {
     }
 }
 
+TEST(AtomicWriteFile, ASaveKeepsTheFilesOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    TempDir dir;
+    const std::string path = dir.File("shared.tsl");
+    WriteFileBytes(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), 4321, 8765), 0);
+    std::string error;
+    ASSERT_TRUE(WriteText(path, "new", error, 0666)) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+    EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
 TEST(AtomicWriteFile, RemovesOnlyItsOwnStaleTemporaryFiles) {
     TempDir dir;
     const std::string book = dir.File("book.tsl");

@@ -62,6 +62,27 @@ TEST_F(NotebookLockTest, HeldAcrossSaves) {
     EXPECT_TRUE(std::filesystem::exists(NotebookLock::LockFileOf(m_book)));
 }
 
+// A link to the notebook, a folder link or a detour through ".." leads to the same lock.
+TEST_F(NotebookLockTest, EveryPathToOneNotebookFindsTheSameLock) {
+    Save("book");
+    std::filesystem::create_directory(m_dir.File("sub"));
+    std::filesystem::create_symlink(m_book, m_dir.File("link.tsl"));
+    std::filesystem::create_directory_symlink(m_dir.Path(), m_dir.File("sub/up"));
+    NotebookLock holder;
+    ASSERT_EQ(TryLock(holder), Result::kTaken);
+    for (const std::string& other : {m_dir.File("link.tsl"), m_dir.File("sub/../book.tsl"),
+                                     m_dir.File("sub/up/book.tsl"), m_dir.File("./book.tsl")}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(NotebookLock::LockFileOf(other), NotebookLock::LockFileOf(m_book));
+        NotebookLock second;
+        std::string error;
+        EXPECT_EQ(second.Acquire(other, 0ms, error), Result::kBusy);
+    }
+    // A notebook not made yet has its lock beside where it will be.
+    EXPECT_EQ(NotebookLock::LockFileOf(m_dir.File("sub/../new.tsl")),
+              NotebookLock::LockFileOf(m_dir.File("new.tsl")));
+}
+
 TEST_F(NotebookLockTest, WaitsABoundedTime) {
     NotebookLock holder, waiter;
     ASSERT_EQ(TryLock(holder), Result::kTaken);

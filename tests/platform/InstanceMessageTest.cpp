@@ -36,6 +36,10 @@ TEST(InstanceMessageTest, EncodesTheAgreedBytes) {
         {"page", InstanceMessage::MakeAddNoteFromIE("https://e.org/a?b=c&d", "A page", -3),
          "{\"kind\":\"AddNoteFromIE\",\"title\":\"A page\",\"type\":-3,"
          "\"url\":\"https://e.org/a?b=c&d\"}\n"},
+        {"page as the browser shows it",
+         InstanceMessage::MakeAddNoteFromIE("https://e.org/", "T", 0, "<p class=\"x\">1</p>"),
+         "{\"kind\":\"AddNoteFromIE\",\"page\":\"<p class=\\\"x\\\">1</p>\",\"title\":\"T\","
+         "\"type\":0,\"url\":\"https://e.org/\"}\n"},
         {"selection: control characters escaped, the rest as it is",
          InstanceMessage::MakeAddSelectFromIE(
              "u", std::string("a\x01\x1f\x7f\b\f\n\r\t\\/", 11) + "\xE2\x80\xA8\xF0\x9F\x98\x80",

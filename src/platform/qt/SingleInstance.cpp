@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,16 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Only this user's programs may hand requests over. The socket's folder already keeps others
+// out; the peer's credentials also hold where that folder's rights were loosened.
+bool IsOwnUser(QLocalSocket* socket) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    const auto fd = static_cast<int>(socket->socketDescriptor());
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+           peer.uid == ::geteuid();
+}
 
 }  // namespace
 
@@ -150,7 +161,7 @@ bool SingleInstance::IsListening() const { return m_server && m_server->isListen
 
 void SingleInstance::OnNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (m_clients.size() >= kMaxClients) {
+        if (m_clients.size() >= kMaxClients || !IsOwnUser(socket)) {
             socket->abort();
             socket->deleteLater();
             continue;

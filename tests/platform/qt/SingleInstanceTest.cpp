@@ -1,6 +1,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -141,6 +142,7 @@ private slots:
     void unreadAnswersDropConnection();
     void excessClientsAreTurnedAway();
     void lastLineWithoutNewlineIsTaken();
+    void anotherUsersLinesAreRefused();
 
     void posixClientTalksToTheServer();
 
@@ -314,6 +316,39 @@ void SingleInstanceTest::lastLineWithoutNewlineIsTaken() {
     RawExchange(m_socket, line, -1);
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 20000);
     QVERIFY(Received(received, 0).paths == std::vector<std::string>{"/x/y.pdf"});
+}
+
+void SingleInstanceTest::anotherUsersLinesAreRefused() {
+    if (::geteuid() != 0) QSKIP("needs root to speak as another user");
+    SingleInstance instance(m_socket);
+    QVERIFY(instance.Listen());
+    QSignalSpy received(&instance, &SingleInstance::messageReceived);
+    // Rights loosened by mistake: only the peer's credentials still keep the other user out.
+    QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0777), 0);
+    QCOMPARE(::chmod(QFile::encodeName(m_socket).constData(), 0777), 0);
+    const sockaddr_un address = AddressOf(m_socket);
+    const QByteArray line = Encoded(InstanceMessage::MakeShow());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Exit 0: connected, sent, and closed without an answer; anything else is a fault.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(4);
+        (void)!::send(fd, line.constData(), static_cast<size_t>(line.size()), MSG_NOSIGNAL);
+        char answer[16];
+        ::_exit(::recv(fd, answer, sizeof answer, 0) > 0 ? 1 : 0);
+    }
+    QVERIFY(child > 0);
+    int status = -1;
+    QDeadlineTimer deadline(20000);
+    while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    QCOMPARE(received.count(), 0);
 }
 
 void SingleInstanceTest::bytesAgreeWithQtJson_data() {

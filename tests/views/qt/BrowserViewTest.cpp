@@ -232,7 +232,10 @@ private slots:
     }
 
     void highlightsWholeWordsOnly() {
-        CNote* note = Page("Words", "<p>cat concatenate Cat. dog-cat</p><script>1</script>");
+        // The page's own styles try to make the marks unreadable.
+        CNote* note = Page("Words",
+                           "<style>span{color:white!important;background:white}</style>"
+                           "<p>cat concatenate Cat. dog-cat</p><script>1</script>");
         QSignalSpy shown(m_view.get(), &CNoteBrowserView::pageShown);
         m_view->ShowNote(note, *m_doc, false, {"cat"});
         QVERIFY(shown.wait(kLoadTimeout));
@@ -240,6 +243,11 @@ private slots:
                                   kLoadTimeout);
         QCOMPARE(Eval("document.querySelector('p').textContent").toString(),
                  QString("cat concatenate Cat. dog-cat"));
+        QCOMPARE(Eval("getComputedStyle(document.querySelector('p span')).color").toString(),
+                 QString("rgb(0, 0, 0)"));
+        QCOMPARE(
+            Eval("getComputedStyle(document.querySelector('p span')).backgroundColor").toString(),
+            QString("rgb(255, 230, 0)"));
     }
 
     void deletedOrClosedNoteLeavesTheView() {
