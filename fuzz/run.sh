@@ -3,8 +3,8 @@
 #   fuzz/run.sh [SECONDS] [TARGET...]     SECONDS for each target, default 600; all targets
 #                                         unless some are named
 # Targets: archive_reader_fuzz page_scanner_fuzz visible_text_fuzz instance_message_fuzz
-# app_option_fuzz language_resources_fuzz native_host_fuzz. FUZZ_WORKERS (default 2) sets
-# the number of fuzzing processes.
+# app_option_fuzz language_resources_fuzz native_host_fuzz import_requests_fuzz. FUZZ_WORKERS
+# (default 2) sets the number of fuzzing processes.
 # Each target's corpus grows in fuzz/corpus-run/TARGET/ (not committed); crashes, timeouts
 # and out-of-memory inputs land in build-fuzz/artifacts/TARGET/ unless FUZZ_ARTIFACTS names
 # another folder.
@@ -17,7 +17,7 @@ build="$root/build-fuzz"
 seeds="$build/seeds"
 artifacts="${FUZZ_ARTIFACTS:-$build/artifacts}"
 all=(archive_reader_fuzz page_scanner_fuzz visible_text_fuzz instance_message_fuzz app_option_fuzz
-    language_resources_fuzz native_host_fuzz)
+    language_resources_fuzz native_host_fuzz import_requests_fuzz)
 if [ "$#" -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 for target in "${targets[@]}"; do
     case " ${all[*]} " in
@@ -90,6 +90,7 @@ settings() {
         native_host_fuzz) echo "native $root/fuzz/instance_message.dict 16384" ;;
         app_option_fuzz) echo "options $root/fuzz/app_option.dict 4096" ;;
         language_resources_fuzz) echo "language $root/fuzz/language_resources.dict 32768" ;;
+        import_requests_fuzz) echo "page $root/fuzz/page_scanner.dict 65536" ;;
     esac
 }
 

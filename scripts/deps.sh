@@ -13,6 +13,8 @@ TESSELY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-d
     fonts-dejavu-core xvfb xauth imagemagick xdg-utils
     # A dictionary for the editor's spell checking (other languages: hunspell-de-de, ...).
     hunspell-en-us
+    # The global hot key grabs its key from the X server (Xlib and xcb headers).
+    libx11-dev libxcb1-dev
     # scripts/check-format holds the sources to .clang-format.
     clang-format)
 

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -18,7 +17,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/CNotebookTabBar.h"
 #include "app/EditorMenus.h"
+#include "app/FullScreenMode.h"
+#include "app/ImportHandOver.h"
 #include "content/ImportQueue.h"
 #include "model/ByteIO.h"
 #include "model/CAppOption.h"
@@ -27,6 +29,7 @@
 #include "model/FileUtil.h"
 #include "model/MessageSink.h"
 #include "platform/InstanceMessage.h"
+#include "platform/qt/GlobalHotKey.h"
 #include "views/AppSettings.h"
 #include "views/CChildFrame.h"
 #include "views/CNoteCataView.h"
@@ -43,7 +46,6 @@ namespace tessely {
 namespace {
 
 constexpr int kMaxRecentFiles = 6;
-constexpr int kTextImportTitle = 33024;
 
 constexpr int kTextFileMenu = 120;
 constexpr int kTextEditMenu = 121;
@@ -53,7 +55,6 @@ constexpr int kTextGoMenu = 124;
 constexpr int kTextHelpMenu = 125;
 constexpr int kTextRecentMenu = 126;
 constexpr int kTextToolbar = 127;
-constexpr int kTextImportPrompt = 128;
 constexpr int kTextAbout = 33113;
 
 }  // namespace
@@ -67,6 +68,9 @@ CMainFrame::CMainFrame(ViewContext& context, QWidget* parent)
     m_tabs->setTabsClosable(true);
     m_tabs->setMovable(true);
     setCentralWidget(m_tabs);
+    new CNotebookTabBar(*m_tabs);
+    m_imports = new ImportHandOver(*this);
+    setAcceptDrops(true);
     connect(m_tabs, &QTabWidget::tabCloseRequested, this, [this](int index) {
         CloseNotebook(qobject_cast<CChildFrame*>(m_tabs->widget(index)));
     });
@@ -78,15 +82,7 @@ CMainFrame::CMainFrame(ViewContext& context, QWidget* parent)
     });
     BuildMenus();
     statusBar()->showMessage(QString());
-
-    const CAppOption& options = m_settings.Options();
-    if (options.m_windowRect.IsSaved() && options.m_windowRect.right > options.m_windowRect.left &&
-        options.m_windowRect.bottom > options.m_windowRect.top) {
-        const auto& r = options.m_windowRect;
-        setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    } else {
-        resize(1100, 720);
-    }
+    PlaceWindow();
 
     connect(&m_autosave, &QTimer::timeout, this, &CMainFrame::Autosave);
     connect(&m_settings, &AppSettings::changed, this, [this](AppSettings::Key key) {
@@ -96,6 +92,8 @@ CMainFrame::CMainFrame(ViewContext& context, QWidget* parent)
     // Command states are asked again when something they depend on changes, once per
     // round of the event loop however many changes there were.
     AddFrameCommands();
+    AddShellCommands();
+    SetUpDesktop();
     CommandRegistry& commands = m_context.Commands();
     commands.SetChain([this] { return CommandChain(); });
     commands.SetStatesChangedListener([this] { ScheduleCommandStates(); });
@@ -161,11 +159,15 @@ void CMainFrame::BuildMenus() {
     AddCommand(edit, kItemPaste, QKeySequence::Paste);
     AddCommand(edit, kItemDelete);
     AddCommand(edit, kItemRename, QKeySequence(Qt::Key_F2));
+    edit->addSeparator();
+    AddCommand(edit, kFullScreen, QKeySequence(Qt::Key_F11))->setCheckable(true);
+    AddCommand(edit, kOptions);
 
     QMenu* note = menuBar()->addMenu(UiText(kTextNoteMenu));
     AddCommand(note, kCataNew);
     AddCommand(note, kNoteNew, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     AddCommand(note, kNoteImport, QKeySequence(Qt::CTRL | Qt::Key_I));
+    AddCommand(note, kQuickImport)->setCheckable(true);
     note->addSeparator();
     AddCommand(note, kNoteBrowse)->setCheckable(true);
     AddCommand(note, kNoteEdit, QKeySequence(Qt::CTRL | Qt::Key_E))->setCheckable(true);
@@ -192,6 +194,9 @@ void CMainFrame::BuildMenus() {
     AddCommand(go, kGoPrevNote, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
 
     QMenu* help = menuBar()->addMenu(UiText(kTextHelpMenu));
+    AddCommand(help, kHelpContents);
+    AddCommand(help, kHelpWindow, QKeySequence::HelpContents);
+    help->addSeparator();
     AddCommand(help, kAbout);
     AddEditorMenus(menuBar(), edit, imports->menuAction(),
                    [this](QMenu* menu, int id, const QKeySequence& keys) {
@@ -338,7 +343,12 @@ void CMainFrame::AddWindow(CChildFrame* window) {
     });
     connect(window, &CChildFrame::statusText, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
-    connect(window, &CChildFrame::importRequested, this, &CMainFrame::ImportInto);
+    connect(window, &CChildFrame::importRequested, this, [this] { m_imports->OpenDialog(); });
+    connect(window, &CChildFrame::reimportRequested, this,
+            [this](CChildFrame* w, const std::vector<CNote*>& notes) {
+                m_imports->OpenImportAgain(*w, notes);
+            });
+    m_tabs->setTabIcon(m_tabs->indexOf(window), AppIcon());
     // Queued: the request comes from inside the window's own save.
     connect(window, &CChildFrame::reloadRequested, this, &CMainFrame::ReloadNotebook,
             Qt::QueuedConnection);
@@ -439,13 +449,17 @@ void CMainFrame::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         QTimer::singleShot(0, this, &CMainFrame::CheckDiskChanges);
     }
+    HideWhenMinimised(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_fullScreen->IsOn()) m_fullScreen->Leave();
     if (!CloseAll()) {
         event->ignore();
         return;
     }
+    // Nothing can refuse the exit any more: only now does the hot key go.
+    if (m_hotKey) m_hotKey->Unregister();
     if (!isMaximized() && !isMinimized()) {
         QRect r = geometry();
         m_settings.Change([&](CAppOption& o) {
@@ -588,39 +602,6 @@ void CMainFrame::ShowMainWindow() {
     activateWindow();
 }
 
-void CMainFrame::ImportInto(CChildFrame* window) {
-    if (!window) return;
-    bool ok = false;
-    QString text = QInputDialog::getMultiLineText(this, UiText(kTextImportTitle),
-                                                  UiText(kTextImportPrompt), QString(), &ok);
-    if (!ok) return;
-    QStringList locations;
-    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (!line.trimmed().isEmpty()) locations << line.trimmed();
-    }
-    ImportLocations(*window, locations, {});
-}
-
-void CMainFrame::ImportLocations(CChildFrame& window, const QStringList& locations,
-                                 const QString& title) {
-    CNoteCata* category = window.Document().TargetCategory();
-    for (const QString& location : locations) {
-        CImportRequest request = CImportRequest::ForLocation(location.toStdString());
-        request.title = title.toStdString();
-        if (CNote* note = window.Queue()->NoteFromRequest(request, *category))
-            window.AddImportedNote(note);
-    }
-}
-
-void CMainFrame::ImportShownPage(CChildFrame& window, const InstanceMessage& message) {
-    CImportRequest request = CImportRequest::ForLocation(message.url);
-    if (request.sourceType != kSourceWebPage) return;  // the browser sends web pages only
-    request.title = message.title;
-    request.shownPage = message.page;
-    if (CNote* note = window.Queue()->NoteFromRequest(request, *window.Document().TargetCategory()))
-        window.AddImportedNote(note);
-}
-
 void CMainFrame::HandleInstanceMessage(const InstanceMessage& message) {
     switch (message.kind) {
         case InstanceMessage::Kind::Show: ShowMainWindow(); break;
@@ -629,27 +610,10 @@ void CMainFrame::HandleInstanceMessage(const InstanceMessage& message) {
             for (const std::string& path : message.paths)
                 OpenNotebook(QString::fromStdString(path));
             break;
-        case InstanceMessage::Kind::AddNotesFromFiles:
         case InstanceMessage::Kind::AddNoteFromIE:
-        case InstanceMessage::Kind::AddSelectFromIE: {
-            ShowMainWindow();
-            CChildFrame* window = ActiveWindow();
-            if (!window || window->Document().Protection().IsWriteProtected()) break;
-            if (!message.page.empty()) {
-                ImportShownPage(*window, message);
-                break;
-            }
-            QStringList locations;
-            for (const std::string& path : message.paths) locations << QString::fromStdString(path);
-            if (!message.url.empty()) locations << QString::fromStdString(message.url);
-            // Files are named after themselves; type 3 carries HTML in its title.
-            bool captioned =
-                message.kind != InstanceMessage::Kind::AddNotesFromFiles && message.type != 3;
-            ImportLocations(*window, locations,
-                            captioned ? QString::fromStdString(message.title) : QString());
-            break;
-        }
-        case InstanceMessage::Kind::StartImport: break;
+        case InstanceMessage::Kind::AddSelectFromIE:
+        case InstanceMessage::Kind::AddNotesFromFiles:
+        case InstanceMessage::Kind::StartImport: m_imports->HandleAutomation(message); break;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -22,7 +23,13 @@ class CChildFrame;
 class CNoteEditView;
 class FormatToolBar;
 class AppSettings;
+class CNote;
+class FullScreenMode;
+class GlobalHotKey;
+class ImportHandOver;
 class InstanceMessage;
+class MessageSink;
+class TrayIcon;
 class ViewContext;
 
 class CMainFrame : public QMainWindow {
@@ -51,7 +58,22 @@ public:
     std::vector<CChildFrame*> Windows() const;
     int WindowCount() const;
 
+    // Every request from another process arrives here: a second start, tessely-cli, the
+    // browser integration.
     void HandleInstanceMessage(const InstanceMessage& message);
+    ImportHandOver& Imports() const { return *m_imports; }
+    AppSettings& Settings() const { return m_settings; }
+    MessageSink& Messages();
+    // Asked when an import arrives while no notebook is open (the start-up dialog).
+    std::function<void()> askForNotebook;
+    // Asked by the options command (the options dialog); the command is off while unset.
+    std::function<void()> showOptions;
+    bool IsFullScreen() const;
+    // The tray icon, or null where the desktop has no tray.
+    TrayIcon* Tray() const { return m_tray; }
+    GlobalHotKey* HotKeyGrab() const { return m_hotKey; }
+    // Registers the options' hot key again (after the options changed).
+    void ApplyHotKey();
     // Starts, restarts or stops autosave from the settings; an interval of 0 means off. Runs
     // whenever the autosave settings change.
     void RestartAutosave();
@@ -86,6 +108,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -96,13 +120,13 @@ private:
     void AddWindow(CChildFrame* window);
     void AddRecentFile(const QString& path);
     void UpdateRecentMenu();
-    void ImportInto(CChildFrame* window);
-    // Files web addresses or local files as notes of the window's current category,
-    // with title as their title (empty: their own).
-    void ImportLocations(CChildFrame& window, const QStringList& locations, const QString& title);
-    // A page the browser sent as it showed it: captured from that HTML, its resources fetched.
-    void ImportShownPage(CChildFrame& window, const InstanceMessage& message);
     void UpdateWindowTitle();
+    // The desk-accessory parts: full screen, tray icon, hot key, help, dropped files.
+    void AddShellCommands();
+    void SetUpDesktop();
+    void PlaceWindow();
+    void HideWhenMinimised(QEvent* event);
+    void DropFiles(const QList<QUrl>& urls);
 
     ViewContext& m_context;
     AppSettings& m_settings;
@@ -115,6 +139,10 @@ private:
     CommandScope m_scope;
     QTimer m_autosave;
     QTimer m_commandStates;
+    ImportHandOver* m_imports = nullptr;
+    FullScreenMode* m_fullScreen = nullptr;
+    TrayIcon* m_tray = nullptr;
+    GlobalHotKey* m_hotKey = nullptr;
     bool m_checkingDisk = false;
 };
 

@@ -100,6 +100,14 @@ bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFo
     // Before the first web view: the engine learns where dictionaries are when it starts.
     PrepareSpellCheck(QString::fromStdString(m_settings->DataFolder()));
     m_frame = std::make_unique<CMainFrame>(*m_context);
+    // An import that arrives with no notebook open asks for one first.
+    m_frame->askForNotebook = [this] {
+        if (chooseFirstNotebook) {
+            chooseFirstNotebook(*m_frame);
+        } else {
+            RunStartupDialog();
+        }
+    };
     connect(m_instance.get(), &SingleInstance::messageReceived, m_frame.get(),
             [this](const InstanceMessage& message) { m_frame->HandleInstanceMessage(message); });
     m_frame->show();

@@ -20,5 +20,9 @@ int CmdMail(const CliArgs& args, CliStreams& io);
 int CmdSearch(const CliArgs& args, CliStreams& io);
 int CmdInstallBrowserIntegration(const CliArgs& args, CliStreams& io);
 int CmdUninstallBrowserIntegration(const CliArgs& args, CliStreams& io);
+// Hand pages, a selection or files to the running Tessely.
+int CmdSendPage(const CliArgs& args, CliStreams& io);
+int CmdSendSelection(const CliArgs& args, CliStreams& io);
+int CmdSendFiles(const CliArgs& args, CliStreams& io);
 
 }  // namespace tessely::cli

@@ -28,7 +28,8 @@ enum Exit {
     kPassword = 3,
     kUnknownNote = 4,
     kDownloadFailed = 5,
-    kInUse = 6
+    kInUse = 6,
+    kNoInstance = 7
 };
 
 extern const char kUsageText[];

@@ -36,10 +36,16 @@ const char kUsageText[] =
     "  install-browser-integration [--host PATH]\n"
     "                                        let Chromium, Chrome and Firefox reach Tessely\n"
     "  uninstall-browser-integration         remove what install-browser-integration wrote\n"
+    "  send-page ADDRESS... [--title TEXT] [--file] [--no-start]\n"
+    "                                        hand web pages to the running Tessely\n"
+    "  send-selection ADDRESS HTML-FILE|- [--title TEXT] [--no-start]\n"
+    "                                        hand a selection's web links to it\n"
+    "  send-files FILE...                    hand local files to the running Tessely\n"
     "exit codes: 0 success, 1 usage error, 2 unreadable or malformed file (or an output\n"
     "            that cannot be written), 3 password needed or wrong or the notebook\n"
     "            is write-protected, 4 unknown note, 5 download failed, 6 the notebook\n"
-    "            is being changed by another program (after waiting 3 seconds)\n";
+    "            is being changed by another program (after waiting 3 seconds),\n"
+    "            7 no running Tessely answered\n";
 
 namespace {
 
@@ -64,6 +70,9 @@ const Command kCommands[] = {
     {"search", {"password"}, {"titles", "remarks", "json"}, CmdSearch},
     {"install-browser-integration", {"host"}, {}, CmdInstallBrowserIntegration},
     {"uninstall-browser-integration", {}, {}, CmdUninstallBrowserIntegration},
+    {"send-page", {"title"}, {"file", "no-start"}, CmdSendPage},
+    {"send-selection", {"title"}, {"no-start"}, CmdSendSelection},
+    {"send-files", {}, {}, CmdSendFiles},
 };
 
 }  // namespace

@@ -198,8 +198,12 @@ void CCataListView::RefreshImportState(CNote* note) {
     if (!note) return;
     QTreeWidgetItem* row = FindRow(note);
     if (m_mode == 0) {
-        // The state column would otherwise go stale.
-        if (row) row->setText(1, ListRow::StateText(*note));
+        // The state column would otherwise go stale, and so would the name: a page
+        // imported under its address takes its own title when it arrives.
+        if (row) {
+            row->setText(0, QString::fromStdString(note->Title()));
+            row->setText(1, ListRow::StateText(*note));
+        }
         return;
     }
     const int state = ImportStateOfGroup(m_mode);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QMetaMethod>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QUrl>
@@ -371,6 +372,11 @@ void CChildFrame::RequestImport() {
 }
 
 void CChildFrame::RequestReimport(const std::vector<CNote*>& notes) {
+    // The application shows the notes first; a window on its own imports them at once.
+    if (isSignalConnected(QMetaMethod::fromSignal(&CChildFrame::reimportRequested))) {
+        emit reimportRequested(this, notes);
+        return;
+    }
     for (CNote* note : notes) m_queue->RefreshFromSource(note);
 }
 

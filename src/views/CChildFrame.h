@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/CNote.h"
 #include "model/DocumentViews.h"
 #include "views/AppSettings.h"
 #include "views/CNoteBrowserView.h"
@@ -125,6 +126,8 @@ signals:
     void statusText(const QString& text);
     // The window asks the application to open its import dialog.
     void importRequested(CChildFrame* window);
+    // The window asks the application to offer notes for importing again.
+    void reimportRequested(CChildFrame* window, const std::vector<CNote*>& notes);
     void madeCurrent(CChildFrame* window);
     // The window asks to be replaced by its notebook's version on disk.
     void reloadRequested(CChildFrame* window);

@@ -17,6 +17,10 @@ constexpr int kSaveNotebookAs = 57604;
 constexpr int kAbout = 57664;
 constexpr int kExit = 57665;
 constexpr int kShowMainWindow = 33007;
+constexpr int kOptions = 33006;
+constexpr int kFullScreen = 33014;
+constexpr int kHelpContents = 33361;
+constexpr int kHelpWindow = 33362;
 
 // Categories, notes and the notebook.
 constexpr int kCataNew = 32776;
@@ -152,6 +156,10 @@ inline constexpr std::array kAll = {kNewNotebook,
                                     kAbout,
                                     kExit,
                                     kShowMainWindow,
+                                    kOptions,
+                                    kFullScreen,
+                                    kHelpContents,
+                                    kHelpWindow,
                                     kCataNew,
                                     kItemDelete,
                                     kNoteNew,

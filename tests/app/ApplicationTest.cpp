@@ -10,6 +10,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CTesselyApp.h"
+#include "app/ImportHandOver.h"
 #include "content/ImportQueue.h"
 #include "model/CAppOption.h"
 #include "model/CDocProtected.h"
@@ -227,6 +228,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("words");
         file.close();
+        // Quick import files them straight into the current category.
+        app.MainFrame()->Imports().SetQuickImport(true);
+        app.MainFrame()->Imports().shiftHeld = [] { return false; };
         app.MainFrame()->HandleInstanceMessage(
             InstanceMessage::MakeAddNotesFromFiles({file.fileName().toStdString()}));
         QCOMPARE(window->List().topLevelItemCount(), 4);
@@ -241,9 +245,13 @@ private slots:
         CChildFrame* window = app.MainFrame()->ActiveWindow();
         CNoteCata* pages = window->Document().Root()->FindChild("Pages");
         window->Tree().SelectObject(pages, true);
+        // Quick import files it straight into the current category once the capture starts.
+        app.MainFrame()->Imports().SetQuickImport(true);
+        app.MainFrame()->Imports().shiftHeld = [] { return false; };
         app.MainFrame()->HandleInstanceMessage(InstanceMessage::MakeAddNoteFromIE(
             "http://127.0.0.1:9/built.html", "Built page", 0,
             "<html><body><p>Text a script built</p></body></html>"));
+        app.MainFrame()->HandleInstanceMessage(InstanceMessage::MakeStartImport());
         CNote* note = nullptr;
         for (const auto& [title, candidate] : pages->Notes()) {
             if (title == "Built page") note = candidate.get();

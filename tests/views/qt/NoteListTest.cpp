@@ -13,6 +13,7 @@
 #include "views/CategoryTreeOps.h"
 #include "views/CommandIds.h"
 #include "views/DateGroups.h"
+#include "views/ListRow.h"
 #include "views/MoveChecks.h"
 #include "views/NoteClipboard.h"
 #include "views/ObjectMoves.h"
@@ -186,6 +187,18 @@ private slots:
         queued->SetImportState(CNote::kFailed);
         m_list->RefreshImportState(queued);
         QCOMPARE(Labels(), QStringList({"failed a", "queued"}));
+    }
+
+    void aFinishedImportShowsItsNewTitleAndState() {
+        CNoteCata* root = m_doc->Root();
+        CNote* page = AddNote(*root, "index.html", 0, CNote::kImporting);
+        m_list->ShowCategory(root);
+        // The page arrived and named the note after itself.
+        QVERIFY(page->Rename("std::vec - Rust"));
+        page->SetImportState(CNote::kNormal);
+        m_list->RefreshImportState(page);
+        QCOMPARE(Labels(), QStringList({"std::vec - Rust"}));
+        QCOMPARE(m_list->topLevelItem(0)->text(1), ListRow::StateText(*page));
     }
 
     void headerClicksSort() {
