@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "content/ImportRequests.h"
+#include "views/QtMessageSink.h"
 #include "views/UiText.h"
 
 namespace tessely {
@@ -14,6 +15,8 @@ namespace {
 constexpr int kTextTitle = 33351;
 constexpr int kTextAddress = 33352;
 constexpr int kTextValues = 33353;
+// "%s is not a web address (http:// or https://) or a file."
+constexpr int kMsgNoAddress = 33277;
 
 QString& LastAddress() {
     static QString address = QStringLiteral("http://");
@@ -47,13 +50,29 @@ AddAddressDialog::AddAddressDialog(QWidget* parent) : QDialog(parent) {
 
 void AddAddressDialog::accept() {
     if (m_address->text().trimmed().isEmpty()) return;
+    // Text that is no address stays in the box to be mended, instead of becoming a note
+    // that can only fail.
+    for (const std::string& address :
+         ExpandAddress(m_address->text().trimmed().toStdString(), m_values->text().toStdString())) {
+        if (!CheckTypedAddress(address)) {
+            QtMessageSink(this).ShowMessage(kMsgNoAddress, MessageButtons::Ok, {address});
+            m_address->setFocus();
+            m_address->selectAll();
+            return;
+        }
+    }
     LastAddress() = m_address->text().trimmed();
     LastValues() = m_values->text();
     QDialog::accept();
 }
 
 std::vector<std::string> AddAddressDialog::Addresses() const {
-    return ExpandAddress(m_address->text().trimmed().toStdString(), m_values->text().toStdString());
+    std::vector<std::string> addresses;
+    for (const std::string& typed :
+         ExpandAddress(m_address->text().trimmed().toStdString(), m_values->text().toStdString())) {
+        if (auto address = CheckTypedAddress(typed)) addresses.push_back(*address);
+    }
+    return addresses;
 }
 
 }  // namespace tessely

@@ -1,5 +1,6 @@
 #include "content/ImportRequests.h"
 
+#include <optional>
 #include <set>
 
 #include "content/AsciiText.h"
@@ -85,6 +86,35 @@ std::vector<CImportRequest> RequestsFromFiles(const std::vector<std::string>& pa
 CImportRequest RequestForTypedAddress(const std::string& address) {
     // Untitled: the note is named after the page's own title once it has arrived.
     return RequestFor(address, kSourceTypedAddress);
+}
+
+std::optional<std::string> CheckTypedAddress(const std::string& typed) {
+    const std::size_t first = typed.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::nullopt;
+    const std::string text = typed.substr(first, typed.find_last_not_of(" \t\r\n") - first + 1);
+    if (text.find_first_of(" \t\r\n") != std::string::npos) return std::nullopt;
+    if (StartsWithNoCase(text, "file:") || text[0] == '/') {
+        if (RequestFor(text, kSourceTypedAddress).location.empty()) return std::nullopt;
+        return text;
+    }
+    // "example.org/page" means the web page; a word alone ("notes") is no address, and
+    // another scheme ("mailto:x", "javascript:x") none that can be imported.
+    const std::size_t colon = text.find(':');
+    const std::size_t portEnd = text.find('/', colon);
+    const bool port = colon != std::string::npos && portEnd > colon + 1 &&
+                      text.find_first_not_of("0123456789", colon + 1) >= portEnd;
+    const bool schemeGiven = colon != std::string::npos && !port;
+    const std::string address = schemeGiven ? text : "http://" + text;
+    Url url;
+    if (!ParseUrl(address, url) || (url.scheme != "http" && url.scheme != "https") ||
+        url.host.empty()) {
+        return std::nullopt;
+    }
+    if (!schemeGiven && url.host.find('.') == std::string::npos && url.host != "localhost" &&
+        url.host.front() != '[') {
+        return std::nullopt;
+    }
+    return address;
 }
 
 std::vector<std::string> ExpandAddress(const std::string& address, const std::string& values) {

@@ -4,6 +4,7 @@
 // dialog; and the import dialog's helpers that work on a list of requests.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ std::vector<CImportRequest> RequestsFromFiles(const std::vector<std::string>& pa
 // (decoded as a URL), anything else a typed address. Its title is left empty, for the
 // page's own.
 CImportRequest RequestForTypedAddress(const std::string& address);
+// A typed address ready for RequestForTypedAddress: an http or https address with a host,
+// a "file:" address or absolute path of a file, or a host and path without a scheme (given
+// "http://"). Nothing for text that is none of these ("hello world", "mailto:", "http://").
+std::optional<std::string> CheckTypedAddress(const std::string& typed);
 // The addresses one typed address stands for: with a "*" after its first character and
 // values given, one address per value (values split at blanks, commas and semicolons) with
 // every "*" replaced by it (at most kMaxSelectionLinks of them); otherwise the address itself.

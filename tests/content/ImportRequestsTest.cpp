@@ -88,6 +88,37 @@ TEST(ImportRequestsTest, TypedAddresses) {
     EXPECT_EQ(local.sourceType, kSourceLocalFile);
 }
 
+TEST(ImportRequestsTest, TextThatIsNoAddressIsRefused) {
+    struct Case {
+        const char* typed;
+        const char* taken;  // null: refused
+    };
+    const Case cases[] = {
+        {"https://example.org/a b", nullptr},
+        {"hello world", nullptr},
+        {"notes", nullptr},
+        {"", nullptr},
+        {"   ", nullptr},
+        {"http://", nullptr},
+        {"mailto:someone@example.org", nullptr},
+        {"ftp://example.org/file", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"file:relative/page.html", nullptr},
+        {"  https://example.org/page  ", "https://example.org/page"},
+        {"HTTP://Example.org", "HTTP://Example.org"},
+        {"example.org/page.html", "http://example.org/page.html"},
+        {"localhost:8080/x", "http://localhost:8080/x"},
+        {"http://intranet/wiki", "http://intranet/wiki"},
+        {"file:///home/u/page.html", "file:///home/u/page.html"},
+        {"/home/u/page.html", "/home/u/page.html"},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> taken = CheckTypedAddress(c.typed);
+        EXPECT_EQ(taken.has_value(), c.taken != nullptr) << c.typed;
+        EXPECT_EQ(taken.value_or(""), c.taken ? c.taken : "") << c.typed;
+    }
+}
+
 TEST(ImportRequestsTest, SitesAndFilters) {
     EXPECT_EQ(SiteOf("http://h.org/docs/a.html"), "http://h.org/docs");
     EXPECT_EQ(SiteOf("C:\\pages\\a.htm"), "C:\\pages");
