@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     view.show();
     editor.show();
 
-    std::vector<double> viewMs, editMs, storeMs, stateMs;
+    std::vector<double> viewMs, editMs, storeMs, stateMs, inPageMs;
     QElapsedTimer timer;
     // Each load is timed alone: the other view's renderer may still be laying out its
     // page after its load was reported, so every measurement starts after a pause, and
@@ -148,6 +148,14 @@ int main(int argc, char** argv) {
         for (int q = 0; q < queries; ++q)
             editor.RunScriptAndWait(QStringLiteral("tsEditor.state()"));
         const double s = double(timer.nsecsElapsed()) / 1e6 / queries;
+        // The same work measured inside the page, without the trip to it and back.
+        const double inPage =
+            editor
+                .RunScriptAndWait(QStringLiteral("(function(){const t0 = performance.now();"
+                                                 " for (let i = 0; i < 20; ++i) tsEditor.state();"
+                                                 " return (performance.now() - t0) / 20;})()"))
+                .toDouble();
+        inPageMs.push_back(inPage);
 
         timer.start();
         if (!editor.StoreNote()) return 4;
@@ -162,6 +170,7 @@ int main(int argc, char** argv) {
     std::printf("show in note view: %8.1f ms\n", view_);
     std::printf("load in editor:    %8.1f ms  (%.2fx the note view)\n", edit, edit / view_);
     std::printf("store after edit:  %8.1f ms\n", Median(storeMs));
-    std::printf("state per key:     %8.2f ms\n", Median(stateMs));
+    std::printf("state per key:     %8.2f ms (%.2f ms of it in the page)\n", Median(stateMs),
+                Median(inPageMs));
     return 0;
 }

@@ -189,6 +189,8 @@ CNoteEditView::CNoteEditView(ViewContext& context, QWidget* parent)
 }
 
 CNoteEditView::~CNoteEditView() {
+    m_closing = true;
+    m_stateTimer.stop();
     if (m_doc) m_doc->RemoveDeletionListener(this);
 }
 
@@ -354,11 +356,17 @@ void CNoteEditView::ApplyEditOptions() {
 
 void CNoteEditView::RunScript(const QString& script,
                               const std::function<void(const QVariant&)>& done) {
-    if (done) {
-        page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, done);
-    } else {
+    if (!done) {
         page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+        return;
     }
+    // The engine may answer while the view is going (its page goes with it): the answer
+    // is then dropped.
+    QPointer<CNoteEditView> self(this);
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [self, done](const QVariant& value) {
+                              if (self && !self->m_closing) done(value);
+                          });
 }
 
 QVariant CNoteEditView::RunScriptAndWait(const QString& script, int timeoutMs) {

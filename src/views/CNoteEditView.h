@@ -138,6 +138,7 @@ private:
     Mode m_mode = Mode::None;
     bool m_loaded = false;
     bool m_storing = false;
+    bool m_closing = false;  // set while the view is destroyed
     bool m_ownLoadPending = false;
     QUrl m_ownUrl;
     QString m_folder;       // the folder whose files the page may show

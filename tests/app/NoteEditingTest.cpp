@@ -16,6 +16,7 @@
 #include "model/CTesselyDoc.h"
 #include "platform/qt/WebScheme.h"
 #include "views/CChildFrame.h"
+#include "views/CNoteCataView.h"
 #include "views/CNoteEditView.h"
 #include "views/CommandIds.h"
 
@@ -153,6 +154,17 @@ private slots:
         QVERIFY(m_window->Execute(cmd::kNoteEdit));
         frame->UpdateCommandStates();
         QVERIFY(!bar->FontSizeBox()->isEnabled());
+    }
+
+    // Deleting the note being edited lets the editor go without a store.
+    void deletingTheEditedNote() {
+        CNote* alpha = Note(0);
+        Edit(alpha);
+        Type("p", "gone ");
+        QVERIFY(m_window->Tree().DeleteNote(alpha, false));
+        QVERIFY(m_window->Editor().Note() == nullptr);
+        QVERIFY(!m_window->Document().FindNoteById(m_ids[0]));
+        m_window->CommitCurrentNote();
     }
 
 private:

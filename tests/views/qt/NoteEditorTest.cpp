@@ -358,6 +358,39 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(bar.Matches(), 0, kTimeout);
     }
 
+    // A new note starts empty and takes what is written into it.
+    void emptyNewNoteCanBeWritten() {
+        CNote* note = m_doc->Root()->NewNote("New");
+        note->m_strExt = "htm";
+        QVERIFY(LoadAndWait(note));
+        QVERIFY(m_view->EditingPossible());
+        m_view->setFocus();
+        m_view->focusProxy()->setFocus();
+        QVERIFY(
+            Eval("document.body.focus(); document.execCommand('insertText', false, 'first words')")
+                .toBool());
+        QVERIFY(m_view->StoreNote());
+        QVERIFY(Text(note->m_content).find("first words") != std::string::npos);
+    }
+
+    // A store that cannot write keeps the note as it was and says so; the edits stay in
+    // the page for the next try.
+    void failedStoreKeepsTheNote() {
+        CNote* note = Page("Blocked", "<p id='p'>old</p>");
+        QVERIFY(LoadAndWait(note));
+        QVERIFY(Eval("document.getElementById('p').textContent = 'new'; 1").toInt() == 1);
+        const std::vector<char> before = note->m_content;
+        // Something that is no file stands where the page is to be written.
+        std::filesystem::remove(note->m_workingFile);
+        std::filesystem::create_directory(note->m_workingFile);
+        QVERIFY(!m_view->StoreNote());
+        QCOMPARE(note->m_content, before);
+        QVERIFY(!m_doc->IsModified());
+        std::filesystem::remove(note->m_workingFile);
+        QVERIFY(m_view->StoreNote());
+        QVERIFY(Text(note->m_content).find("new") != std::string::npos);
+    }
+
 private:
     CNote* Page(const std::string& title, const std::string& body) {
         CNote* note = m_doc->Root()->NewNote(title);
