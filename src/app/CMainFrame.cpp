@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/ScreenEdgeDock.h"
 #include "content/ImportQueue.h"
 #include "model/ByteIO.h"
 #include "model/CAppOption.h"
@@ -190,6 +191,7 @@ void CMainFrame::BuildMenus() {
     AddCommand(go, kGoPrevNote, QKeySequence(Qt::CTRL | Qt::Key_PageUp));
 
     QMenu* help = menuBar()->addMenu(UiText(kTextHelpMenu));
+    AddOptionsCommands(edit, help);
     AddCommand(help, kAbout);
 
     QToolBar* bar = addToolBar(UiText(kTextToolbar));
@@ -568,6 +570,7 @@ QStringList CMainFrame::TakeRecoveredNotebooks() {
 void CMainFrame::ShowMainWindow() {
     if (isMinimized()) showNormal();
     show();
+    if (auto* dock = findChild<ScreenEdgeDock*>()) dock->SlideIn();
     raise();
     activateWindow();
 }

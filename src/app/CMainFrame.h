@@ -68,6 +68,9 @@ public:
     QAction* ActionFor(int commandId) const;
 
     void ShowMainWindow();
+    // Opens the options dialog (modal) and the tip of the day (beside the window).
+    void ShowOptions();
+    void ShowTipOfTheDay();
 
     // The session ends (a logout, a shutdown, a kill): nothing may be asked any more. Each
     // notebook with unsaved changes is kept: saved to its file when autosave would have
@@ -85,6 +88,8 @@ protected:
 
 private:
     void BuildMenus();
+    // The options dialog, the tip of the day and docking at a screen edge.
+    void AddOptionsCommands(QMenu* edit, QMenu* help);
     QAction* AddCommand(QMenu* menu, int commandId, const QKeySequence& keys = {});
     void AddFrameCommands();
     void ScheduleCommandStates();

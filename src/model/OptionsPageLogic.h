@@ -34,7 +34,7 @@ public:
     struct Enabling {
         bool interval = false;  // while autosave is ticked
         bool hotKey = false;    // while the hot key is enabled
-        bool snap = false;      // while docking is ticked
+        bool snap = false;      // snap and slide-away while docking is ticked
         bool proxy = false;     // user name and password while proxy authentication is ticked
     };
 
@@ -45,6 +45,9 @@ public:
     int m_intervalMinutes;
     bool m_dock;
     bool m_snap;
+    // Auto-hide of the docked window. Kept in the settings store, not in the record: the
+    // dialog fills it in and stores it.
+    bool m_slideAway = true;
     bool m_hotKeyEnabled;
     HotKey m_hotKey;  // the working copy the hot-key field shows
     bool m_hotKeyChanged = false;

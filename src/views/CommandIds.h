@@ -17,6 +17,9 @@ constexpr int kSaveNotebookAs = 57604;
 constexpr int kAbout = 57664;
 constexpr int kExit = 57665;
 constexpr int kShowMainWindow = 33007;
+constexpr int kOptions = 33006;
+constexpr int kTipOfTheDay = 106;
+constexpr int kDockAtScreenEdge = 33446;
 
 // Categories, notes and the notebook.
 constexpr int kCataNew = 32776;
@@ -90,6 +93,9 @@ inline constexpr std::array kAll = {kNewNotebook,
                                     kAbout,
                                     kExit,
                                     kShowMainWindow,
+                                    kOptions,
+                                    kTipOfTheDay,
+                                    kDockAtScreenEdge,
                                     kCataNew,
                                     kItemDelete,
                                     kNoteNew,

@@ -1,0 +1,63 @@
+#include "platform/qt/X11Strut.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <cstdlib>
+#include <cstring>
+
+namespace tessely {
+
+namespace {
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (!reply) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+}  // namespace
+
+bool X11Strut::Available() { return Connection() != nullptr; }
+
+bool X11Strut::Set(QWidget* window, const std::array<std::int64_t, 12>& values) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window) return false;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    std::uint32_t data[12];
+    for (std::size_t i = 0; i < values.size(); ++i)
+        data[i] = static_cast<std::uint32_t>(values[i] < 0 ? 0 : values[i]);
+    const xcb_atom_t partial = Atom(connection, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t plain = Atom(connection, "_NET_WM_STRUT");
+    if (partial == XCB_ATOM_NONE || plain == XCB_ATOM_NONE) return false;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, partial, XCB_ATOM_CARDINAL, 32, 12,
+                        data);
+    // Window managers that know only the old property reserve the whole side.
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, plain, XCB_ATOM_CARDINAL, 32, 4,
+                        data);
+    xcb_flush(connection);
+    return true;
+}
+
+void X11Strut::Clear(QWidget* window) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window || !window->testAttribute(Qt::WA_WState_Created)) return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    for (const char* name : {"_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT"}) {
+        const xcb_atom_t atom = Atom(connection, name);
+        if (atom != XCB_ATOM_NONE) xcb_delete_property(connection, id, atom);
+    }
+    xcb_flush(connection);
+}
+
+}  // namespace tessely

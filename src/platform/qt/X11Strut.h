@@ -1,0 +1,22 @@
+#pragma once
+// Reserves a strip of the desktop for a window docked at a screen edge, as X11 window managers
+// and panels understand it (_NET_WM_STRUT_PARTIAL and the older _NET_WM_STRUT). Does nothing
+// where there is no X11 connection.
+
+#include <array>
+#include <cstdint>
+
+class QWidget;
+
+namespace tessely {
+
+class X11Strut {
+public:
+    // True when the application talks to an X11 server.
+    static bool Available();
+    // values: left, right, top, bottom, then the start and end of each, as the property holds.
+    static bool Set(QWidget* window, const std::array<std::int64_t, 12>& values);
+    static void Clear(QWidget* window);
+};
+
+}  // namespace tessely
