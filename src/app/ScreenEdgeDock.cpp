@@ -88,11 +88,21 @@ DockGeometry ScreenEdgeDock::Geometry() const {
     return DockGeometry(screens ? screens() : DefaultScreens());
 }
 
-DockRect ScreenEdgeDock::WindowRect() const { return FromQRect(m_window.frameGeometry()); }
+// Docked, the window has no frame, whatever the window system has yet to report about the
+// frame it had; floating, its frame is part of it.
+namespace {
+bool Frameless(const QWidget& window) {
+    return window.windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+}  // namespace
+
+DockRect ScreenEdgeDock::WindowRect() const {
+    return FromQRect(Frameless(m_window) ? m_window.geometry() : m_window.frameGeometry());
+}
 
 void ScreenEdgeDock::Place(const DockRect& rect) {
     m_ownMove.restart();
-    if (m_window.frameGeometry() == m_window.geometry()) {
+    if (Frameless(m_window)) {
         m_window.setGeometry(ToQRect(rect));
     } else {
         m_window.move(rect.left, rect.top);
