@@ -48,6 +48,7 @@ ScreenEdgeDock::ScreenEdgeDock(QWidget& window, AppSettings& settings)
     connect(&m_moveEnd, &QTimer::timeout, this, &ScreenEdgeDock::MoveEnded);
     connect(&settings, &AppSettings::changed, this, [this](AppSettings::Key key) {
         if (key == AppSettings::Key::Docking) ApplySettings();
+        if (key == AppSettings::Key::WindowRect) KeepFloatingRect();
     });
     m_window.installEventFilter(this);
     // The window takes its place first; docking starts from there.
@@ -109,12 +110,22 @@ void ScreenEdgeDock::Place(const DockRect& rect) {
     }
 }
 
+void ScreenEdgeDock::KeepFloatingRect() {
+    // The window's place at an edge, or out of view, is no place to start the next time in.
+    if (!m_active || !IsRealEdge(m_edge) || m_floatingClient.isEmpty()) return;
+    const QRect& r = m_floatingClient;
+    const CAppOption::WindowRect floating{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+    if (m_settings.Options().m_windowRect == floating) return;
+    m_settings.Change([&floating](CAppOption& o) { o.m_windowRect = floating; });
+}
+
 void ScreenEdgeDock::DockOn() {
     if (m_active) return;
     m_active = true;
     if (m_window.isMinimized()) m_window.showNormal();
     m_check.start();
     m_floating = WindowRect();
+    m_floatingClient = m_window.geometry();
     m_edge = DockGeometry::kFloating;
     m_shown = true;
 }
@@ -138,7 +149,10 @@ void ScreenEdgeDock::SetDockedLook(bool docked) {
     if (m_window.windowFlags() == wanted) return;
     const bool visible = m_window.isVisible();
     const QRect geometry = m_window.geometry();
+    // Docked, the window managers let it place itself, partly off the screen too.
+    X11Strut::SetDockType(&m_window, docked);
     m_window.setWindowFlags(wanted);
+    X11Strut::SetDockType(&m_window, docked);
     m_window.setGeometry(geometry);
     if (visible) m_window.show();
 }
@@ -265,7 +279,10 @@ void ScreenEdgeDock::MoveEnded() {
             (proposal == DockGeometry::kLeft || proposal == DockGeometry::kRight) ? window.Width()
                                                                                   : window.Height();
     }
-    if (proposal == DockGeometry::kFloating) m_floating = window;
+    if (proposal == DockGeometry::kFloating) {
+        m_floating = window;
+        m_floatingClient = m_window.geometry();
+    }
     if (proposal == m_edge && proposal == DockGeometry::kFloating) return;
     m_pending = false;
     SetEdge(proposal);

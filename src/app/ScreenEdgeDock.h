@@ -66,6 +66,7 @@ private:
     void UpdateStrut(const DockRect& docked);
     void MoveSeen();
     void MoveEnded();
+    void KeepFloatingRect();
 
     QWidget& m_window;
     AppSettings& m_settings;
@@ -83,6 +84,7 @@ private:
     int m_moveEdge = DockGeometry::kNone;  // proposed while the user drags
     std::array<int, 4> m_dockedSize{};
     DockRect m_floating;
+    QRect m_floatingClient;   // the same without the frame, as the window's place is stored
     QElapsedTimer m_ownMove;  // our own moves are not the user's drags
     Qt::WindowFlags m_normalFlags;
     bool m_strutSet = false;

@@ -3,7 +3,9 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <cstring>
 
@@ -58,6 +60,25 @@ void X11Strut::Clear(QWidget* window) {
         if (atom != XCB_ATOM_NONE) xcb_delete_property(connection, id, atom);
     }
     xcb_flush(connection);
+}
+
+}  // namespace tessely
+
+namespace tessely {
+
+void X11Strut::SetDockType(QWidget* window, bool dock) {
+    if (!Connection() || !window) return;
+    window->winId();
+    QWindow* handle = window->windowHandle();
+    if (!handle) return;
+    // The xcb platform writes _NET_WM_WINDOW_TYPE itself whenever it maps the window, from
+    // this property when set (its "dock" bit is 4), else from the window flags.
+    constexpr int kXcbDockType = 0x4;
+    if (dock) {
+        handle->setProperty("_q_xcb_wm_window_type", kXcbDockType);
+    } else {
+        handle->setProperty("_q_xcb_wm_window_type", QVariant());
+    }
 }
 
 }  // namespace tessely

@@ -17,6 +17,10 @@ public:
     // values: left, right, top, bottom, then the start and end of each, as the property holds.
     static bool Set(QWidget* window, const std::array<std::int64_t, 12>& values);
     static void Clear(QWidget* window);
+    // Marks the window as a dock (_NET_WM_WINDOW_TYPE_DOCK) or a normal window again. Window
+    // managers let a dock place itself, partly off the screen included, and keep it on top.
+    // Takes effect when the window is next mapped.
+    static void SetDockType(QWidget* window, bool dock);
 };
 
 }  // namespace tessely
