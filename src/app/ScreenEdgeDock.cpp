@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -51,11 +52,16 @@ ScreenEdgeDock::ScreenEdgeDock(QWidget& window, AppSettings& settings)
         if (key == AppSettings::Key::WindowRect) KeepFloatingRect();
     });
     m_window.installEventFilter(this);
+    // Dialogs of the window, to keep them above it while it is docked.
+    qApp->installEventFilter(this);
     // The window takes its place first; docking starts from there.
     QTimer::singleShot(0, this, &ScreenEdgeDock::ApplySettings);
 }
 
-ScreenEdgeDock::~ScreenEdgeDock() { m_window.removeEventFilter(this); }
+ScreenEdgeDock::~ScreenEdgeDock() {
+    qApp->removeEventFilter(this);
+    m_window.removeEventFilter(this);
+}
 
 bool ScreenEdgeDock::Supported() {
     return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
@@ -160,14 +166,19 @@ void ScreenEdgeDock::SetDockedLook(bool docked) {
 void ScreenEdgeDock::UpdateStrut(const DockRect& docked) {
     const bool reserve = m_active && IsRealEdge(m_edge) && !m_autoHide && !docked.IsEmpty();
     if (!reserve) {
-        if (m_strutSet) X11Strut::Clear(&m_window);
-        m_strutSet = false;
+        if (m_strutWanted) X11Strut::Clear(&m_window);
+        m_strutWanted = false;
         return;
     }
     const DockStrut strut = Geometry().StrutFor(docked, m_edge);
-    std::array<std::int64_t, 12> values{};
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = strut.values[i];
-    m_strutSet = X11Strut::Set(&m_window, values);
+    for (std::size_t i = 0; i < m_strut.size(); ++i) m_strut[i] = strut.values[i];
+    m_strutWanted = true;
+    ApplyStrut();
+}
+
+void ScreenEdgeDock::ApplyStrut() {
+    X11Strut::Set(&m_window, m_strut);
+    m_strutWindow = X11Strut::CurrentId(&m_window);
 }
 
 void ScreenEdgeDock::SetEdge(int edge) {
@@ -238,6 +249,8 @@ bool ScreenEdgeDock::HidingAllowed() const {
 
 void ScreenEdgeDock::Check() {
     if (!m_active || m_moveEnd.isActive()) return;
+    // The window system may have given the window a new native window since.
+    if (m_strutWanted && X11Strut::CurrentId(&m_window) != m_strutWindow) ApplyStrut();
     if (m_pending && HidingAllowed() && m_edge == DockGeometry::kFloating) {
         // Docking was just switched on: the window goes to the edge it was last docked at.
         const int edge = m_settings.Options().m_dockingEdge;
@@ -292,9 +305,29 @@ void ScreenEdgeDock::MoveEnded() {
 }
 
 bool ScreenEdgeDock::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched != &m_window && m_active && IsRealEdge(m_edge)) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        bool ours = false;
+        for (QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget())
+            ours = ours || up == &m_window;
+        if (widget && widget->isWindow() && ours) {
+            // A dock stays above ordinary windows, its own dialogs included, unless told.
+            QPointer<QWidget> dialog(widget);
+            QTimer::singleShot(0, this, [dialog] {
+                if (!dialog || !dialog->isVisible()) return;
+                X11Strut::KeepAbove(dialog);
+                dialog->raise();
+            });
+        }
+    }
     if (watched == &m_window && m_active) {
         switch (event->type()) {
             case QEvent::Move: MoveSeen(); break;
+            case QEvent::WinIdChange:
+            case QEvent::Show:
+                // A new native window (the docked look makes one) has no strip reserved yet.
+                if (m_strutWanted) ApplyStrut();
+                break;
             case QEvent::Enter: SlideIn(); break;
             case QEvent::MouseButtonPress:
                 // Docked, the window has no title bar: a press on its free space drags it.

@@ -64,6 +64,7 @@ private:
     void ApplySettings();
     void SetDockedLook(bool docked);
     void UpdateStrut(const DockRect& docked);
+    void ApplyStrut();
     void MoveSeen();
     void MoveEnded();
     void KeepFloatingRect();
@@ -87,7 +88,9 @@ private:
     QRect m_floatingClient;   // the same without the frame, as the window's place is stored
     QElapsedTimer m_ownMove;  // our own moves are not the user's drags
     Qt::WindowFlags m_normalFlags;
-    bool m_strutSet = false;
+    bool m_strutWanted = false;
+    std::array<std::int64_t, 12> m_strut{};
+    std::uint64_t m_strutWindow = 0;
     bool m_dragging = false;
 };
 

@@ -21,6 +21,12 @@ public:
     // managers let a dock place itself, partly off the screen included, and keep it on top.
     // Takes effect when the window is next mapped.
     static void SetDockType(QWidget* window, bool dock);
+    // Asks the window manager to keep a mapped window above others (_NET_WM_STATE_ABOVE): the
+    // dialogs of a docked window, which would otherwise open behind it.
+    static void KeepAbove(QWidget* window);
+    // The window's native id now; 0 without X11. A property set on an id that has gone must
+    // be set again on the new one.
+    static std::uint64_t CurrentId(QWidget* window);
 };
 
 }  // namespace tessely
