@@ -329,13 +329,36 @@ bool ScreenEdgeDock::eventFilter(QObject* watched, QEvent* event) {
                 if (m_strutWanted) ApplyStrut();
                 break;
             case QEvent::Enter: SlideIn(); break;
-            case QEvent::MouseButtonPress:
-                // Docked, the window has no title bar: a press on its free space drags it.
-                if (IsRealEdge(m_edge) &&
-                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-                    m_window.windowHandle()) {
+            case QEvent::MouseButtonPress: {
+                // Docked, the window has no title bar, and window managers do not move docks:
+                // a press on its free space drags it, moved by us.
+                auto* mouse = static_cast<QMouseEvent*>(event);
+                if (IsRealEdge(m_edge) && mouse->button() == Qt::LeftButton) {
                     m_dragging = true;
-                    m_window.windowHandle()->startSystemMove();
+                    m_slideTimer.stop();
+                    m_dragOffset = mouse->globalPosition().toPoint() - m_window.pos();
+                    m_moveEdge = m_edge;
+                    m_window.grabMouse(Qt::SizeAllCursor);
+                    return true;
+                }
+                break;
+            }
+            case QEvent::MouseMove:
+                if (m_dragging) {
+                    const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+                    const QPoint to = at - m_dragOffset;
+                    Place(WindowRect().Moved(to.x(), to.y()));
+                    const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(
+                        Qt::ControlModifier);
+                    m_moveEdge = Geometry().EdgeFromPoint(at.x(), at.y(), ctrl, {},
+                                                          kScrollBarSize, kScrollBarSize);
+                    return true;
+                }
+                break;
+            case QEvent::MouseButtonRelease:
+                if (m_dragging) {
+                    m_window.releaseMouse();
+                    MoveEnded();
                     return true;
                 }
                 break;

@@ -91,7 +91,8 @@ private:
     bool m_strutWanted = false;
     std::array<std::int64_t, 12> m_strut{};
     std::uint64_t m_strutWindow = 0;
-    bool m_dragging = false;
+    bool m_dragging = false;  // the user drags the docked window
+    QPoint m_dragOffset;
 };
 
 }  // namespace tessely
