@@ -12,7 +12,7 @@ TESSELY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-d
     qt6-base-dev qt6-webengine-dev libqt6webenginecore6-bin qt6-qpa-plugins libgl-dev
     fonts-dejavu-core xvfb xauth imagemagick xdg-utils
     # Docking reserves its strip through xcb; the docking test needs a window manager and xprop.
-    libxcb1-dev openbox x11-utils
+    libxcb1-dev openbox x11-utils x11-xserver-utils xdotool
     # scripts/check-format holds the sources to .clang-format.
     clang-format)
 

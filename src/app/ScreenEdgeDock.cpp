@@ -348,10 +348,10 @@ bool ScreenEdgeDock::eventFilter(QObject* watched, QEvent* event) {
                     const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
                     const QPoint to = at - m_dragOffset;
                     Place(WindowRect().Moved(to.x(), to.y()));
-                    const bool ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(
-                        Qt::ControlModifier);
-                    m_moveEdge = Geometry().EdgeFromPoint(at.x(), at.y(), ctrl, {},
-                                                          kScrollBarSize, kScrollBarSize);
+                    const bool ctrl =
+                        QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+                    m_moveEdge = Geometry().EdgeFromPoint(at.x(), at.y(), ctrl, {}, kScrollBarSize,
+                                                          kScrollBarSize);
                     return true;
                 }
                 break;
