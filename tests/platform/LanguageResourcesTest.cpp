@@ -280,7 +280,7 @@ TEST(LanguageResources, EnglishFileIsCleanAndItsFormatsFitTheirCallers) {
         {33063, "sss"}, {33068, "s"},  {33078, "s"},  {33079, "s"},  {33080, "s"},  {33089, "ss"},
         {33103, "s"},   {33104, "ss"}, {33146, "ds"}, {33247, "d"},  {33248, "d"},  {33249, "d"},
         {33260, "s"},   {33263, "s"},  {33265, "s"},  {33266, "ss"}, {33267, "ss"}, {33268, "s"},
-        {33270, "s"},   {33271, "s"},  {33275, "s"},
+        {33270, "s"},   {33271, "s"},  {33275, "s"},  {33438, "s"},  {33445, "s"},
     };
     for (const auto& [id, kinds] : formats) {
         EXPECT_EQ(FormatSignature(res.Text(id)), kinds) << id << ": " << res.Text(id);
