@@ -15,6 +15,8 @@ TESSELY_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-d
     hunspell-en-us
     # The global hot key grabs its key from the X server (Xlib and xcb headers).
     libx11-dev libxcb1-dev
+    # Docking's test needs a window manager, xprop and xrandr.
+    openbox x11-utils x11-xserver-utils xdotool
     # scripts/check-format holds the sources to .clang-format.
     clang-format)
 

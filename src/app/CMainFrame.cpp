@@ -21,6 +21,7 @@
 #include "app/EditorMenus.h"
 #include "app/FullScreenMode.h"
 #include "app/ImportHandOver.h"
+#include "app/ScreenEdgeDock.h"
 #include "content/ImportQueue.h"
 #include "model/ByteIO.h"
 #include "model/CAppOption.h"
@@ -161,7 +162,6 @@ void CMainFrame::BuildMenus() {
     AddCommand(edit, kItemRename, QKeySequence(Qt::Key_F2));
     edit->addSeparator();
     AddCommand(edit, kFullScreen, QKeySequence(Qt::Key_F11))->setCheckable(true);
-    AddCommand(edit, kOptions);
 
     QMenu* note = menuBar()->addMenu(UiText(kTextNoteMenu));
     AddCommand(note, kCataNew);
@@ -197,6 +197,7 @@ void CMainFrame::BuildMenus() {
     AddCommand(help, kHelpContents);
     AddCommand(help, kHelpWindow, QKeySequence::HelpContents);
     help->addSeparator();
+    AddOptionsCommands(edit, help);
     AddCommand(help, kAbout);
     AddEditorMenus(menuBar(), edit, imports->menuAction(),
                    [this](QMenu* menu, int id, const QKeySequence& keys) {
@@ -598,6 +599,7 @@ QStringList CMainFrame::TakeRecoveredNotebooks() {
 void CMainFrame::ShowMainWindow() {
     if (isMinimized()) showNormal();
     show();
+    if (auto* dock = findChild<ScreenEdgeDock*>()) dock->SlideIn();
     raise();
     activateWindow();
 }

@@ -66,8 +66,6 @@ public:
     MessageSink& Messages();
     // Asked when an import arrives while no notebook is open (the start-up dialog).
     std::function<void()> askForNotebook;
-    // Asked by the options command (the options dialog); the command is off while unset.
-    std::function<void()> showOptions;
     bool IsFullScreen() const;
     // The tray icon, or null where the desktop has no tray.
     TrayIcon* Tray() const { return m_tray; }
@@ -95,6 +93,9 @@ public:
     FormatToolBar* FormatBar() const { return m_formatBar; }
 
     void ShowMainWindow();
+    // Opens the options dialog (modal) and the tip of the day (beside the window).
+    void ShowOptions();
+    void ShowTipOfTheDay();
 
     // The session ends (a logout, a shutdown, a kill): nothing may be asked any more. Each
     // notebook with unsaved changes is kept: saved to its file when autosave would have
@@ -114,6 +115,8 @@ protected:
 
 private:
     void BuildMenus();
+    // The options dialog, the tip of the day and docking at a screen edge.
+    void AddOptionsCommands(QMenu* edit, QMenu* help);
     QAction* AddCommand(QMenu* menu, int commandId, const QKeySequence& keys = {});
     void AddFrameCommands();
     void ScheduleCommandStates();

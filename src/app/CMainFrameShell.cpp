@@ -75,14 +75,6 @@ void CMainFrame::AddShellCommands() {
             return CommandState{true, m_imports->QuickImport()};
         });
     m_scope.Add(
-        kOptions,
-        [this] {
-            if (showOptions) showOptions();
-        },
-        [this] {
-            return CommandState{static_cast<bool>(showOptions), false};
-        });
-    m_scope.Add(
         kHelpContents, [this] { OpenHelp(0, this); }, always);
     m_scope.Add(
         kHelpWindow, [this] { OpenHelp(HelpContextOf(QApplication::focusWidget()), this); },

@@ -8,6 +8,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CStartupDialog.h"
+#include "app/CTipDlg.h"
 #include "app/CommandLine.h"
 #include "content/WorkingArea.h"
 #include "model/CAppOption.h"
@@ -125,7 +126,12 @@ bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFo
         OpenFirstNotebook(line.automation);
     }
     OfferRecoveredNotebooks();
+    if (!line.OpensNotebook() && !line.automation) ShowTipAtStartup();
     return true;
+}
+
+void CTesselyApp::ShowTipAtStartup() {
+    if (CTipDlg::ShowAtStartup(m_settings->Store())) m_frame->ShowTipOfTheDay();
 }
 
 void CTesselyApp::OfferRecoveredNotebooks() {

@@ -42,6 +42,7 @@ public:
 private:
     void OpenFirstNotebook(bool automation);
     void OfferRecoveredNotebooks();
+    void ShowTipAtStartup();
     void RunStartupDialog();
     QStringList SampleNotebooks() const;
 

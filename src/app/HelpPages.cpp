@@ -18,21 +18,8 @@ std::function<bool(const std::string&, std::string&)>& Opener() {
     return opener;
 }
 
-}  // namespace
-
-QString HelpPagePath(int context) {
-    const QString folder =
-        QString::fromStdString(ResourcePaths::ResourceFolder()) + QStringLiteral("/help/");
-    if (context >= help::kFirst && context <= help::kLast) {
-        const QString page = folder + QString::number(context) + QStringLiteral(".html");
-        if (QFileInfo::exists(page)) return page;
-    }
-    const QString index = folder + QStringLiteral("index.html");
-    return QFileInfo::exists(index) ? index : QString();
-}
-
-bool OpenHelp(int context, QWidget* parent) {
-    const QString page = HelpPagePath(context);
+// Opens the help page at path (empty: there are none), telling the user when it cannot.
+bool OpenHelpFile(const QString& page, QWidget* parent) {
     std::string error;
     bool opened = false;
     if (page.isEmpty()) {
@@ -47,6 +34,27 @@ bool OpenHelp(int context, QWidget* parent) {
         messages.ShowMessage(kMsgHelpFailed, MessageButtons::Ok, {error});
     }
     return opened;
+}
+
+}  // namespace
+
+QString HelpPagePath(int context) {
+    const QString folder =
+        QString::fromStdString(ResourcePaths::ResourceFolder()) + QStringLiteral("/help/");
+    if (context >= help::kFirst && context <= help::kLast) {
+        const QString page = folder + QString::number(context) + QStringLiteral(".html");
+        if (QFileInfo::exists(page)) return page;
+    }
+    const QString index = folder + QStringLiteral("index.html");
+    return QFileInfo::exists(index) ? index : QString();
+}
+
+bool OpenHelp(int context, QWidget* parent) { return OpenHelpFile(HelpPagePath(context), parent); }
+
+bool OpenHelpPage(QWidget* parent, const QString& fileName) {
+    const QString page = QString::fromStdString(ResourcePaths::ResourceFolder()) +
+                         QStringLiteral("/help/") + fileName;
+    return OpenHelpFile(QFileInfo::exists(page) ? page : HelpPagePath(0), parent);
 }
 
 void SetHelpOpener(std::function<bool(const std::string&, std::string&)> opener) {

@@ -31,6 +31,9 @@ constexpr int kLast = kOptions;
 QString HelpPagePath(int context);
 // Opens the page of a context; a failure is shown to the user (parent owns the message box).
 bool OpenHelp(int context, QWidget* parent);
+// Opens a page of its own by file name ("tip-of-the-day.html"), for what has no context; the
+// contents page when it is missing.
+bool OpenHelpPage(QWidget* parent, const QString& fileName);
 // Replaces the desktop's opener (tests); an empty function restores it.
 void SetHelpOpener(std::function<bool(const std::string& path, std::string& error)> opener);
 

@@ -21,6 +21,8 @@ constexpr int kOptions = 33006;
 constexpr int kFullScreen = 33014;
 constexpr int kHelpContents = 33361;
 constexpr int kHelpWindow = 33362;
+constexpr int kTipOfTheDay = 106;
+constexpr int kDockAtScreenEdge = 33446;
 
 // Categories, notes and the notebook.
 constexpr int kCataNew = 32776;
@@ -160,6 +162,8 @@ inline constexpr std::array kAll = {kNewNotebook,
                                     kFullScreen,
                                     kHelpContents,
                                     kHelpWindow,
+                                    kTipOfTheDay,
+                                    kDockAtScreenEdge,
                                     kCataNew,
                                     kItemDelete,
                                     kNoteNew,
