@@ -156,6 +156,7 @@ private:
     CSearchForm* m_search = nullptr;
     QStackedWidget* m_right = nullptr;
     CCataListView* m_list = nullptr;
+    QWidget* m_browserPane = nullptr;  // the note view with its find bar
     CNoteBrowserView* m_browser = nullptr;
     QWidget* m_editorPane = nullptr;  // the editor with its find bar
     CNoteEditView* m_editor = nullptr;

@@ -246,6 +246,11 @@ void NotebookWindowCommands::UnlockNotebook() {
 
 void NotebookWindowCommands::RunStatusCommand(BrowserCommand command, CNote* note) {
     CTesselyDoc& doc = m_window.Document();
+    if (command == BrowserCommand::kOpenWithDefault) {
+        // Asks first, and refuses on a write-protected notebook as the menu command does.
+        if (note) m_window.OpenExternal(note);
+        return;
+    }
     if (doc.Protection().IsWriteProtected()) {
         doc.Messages().ShowMessage(msg::kWriteProtected);
         return;
@@ -282,6 +287,7 @@ void NotebookWindowCommands::RunStatusCommand(BrowserCommand command, CNote* not
         case BrowserCommand::kDeleteTheNote:
             if (note) tree.DeleteNote(note, false);
             break;
+        case BrowserCommand::kOpenWithDefault: break;  // handled before the protection test
     }
 }
 
