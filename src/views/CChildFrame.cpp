@@ -364,6 +364,10 @@ bool CChildFrame::Execute(int id) {
     return ran;
 }
 
+const char* CChildFrame::CommandHandler(int id) const {
+    return m_commands->NameOf(CommandRegistry::FirstWith(CommandChain(), id));
+}
+
 bool CChildFrame::IsCommandEnabled(int id) const {
     const CommandScope* scope = CommandRegistry::FirstWith(CommandChain(), id);
     return scope && scope->StateOf(id).enabled;

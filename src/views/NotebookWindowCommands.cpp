@@ -189,6 +189,16 @@ void NotebookWindowCommands::AddWindowCommands() {
         always);
 }
 
+const char* NotebookWindowCommands::NameOf(const CommandScope* scope) const {
+    if (scope == &m_tree) return "tree";
+    if (scope == &m_list) return "list";
+    if (scope == &m_search) return "search";
+    if (scope == &m_own) return "window";
+    if (scope == &m_page) return "page";
+    if (scope == &m_editor) return "editor";
+    return nullptr;
+}
+
 std::vector<const CommandScope*> NotebookWindowCommands::Chain() const {
     // The editor stands where the page stands when it is shown.
     if (m_window.EditorShown()) {
