@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QtTest>
@@ -347,6 +350,33 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == "%PDF-");
         QVERIFY(m_view->StateOf(cmd::kPrint).enabled);
+    }
+
+    // The view's own menu in place of the web engine's.
+    void contextMenuHasTheViewsCommands() {
+        CNote* note = Page("Menu", "<p>text</p>");
+        QVERIFY(ShowAndWait(note));
+        QStringList texts;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions()) {
+                    if (!action->isSeparator()) texts << action->text();
+                }
+                menu->close();
+            }
+        });
+        poll.start(20);
+        // A right click on the page, as the web engine sees it.
+        QWidget* target = m_view->focusProxy() ? m_view->focusProxy() : m_view.get();
+        QTest::mouseClick(target, Qt::RightButton, {}, QPoint(10, 10));
+        QTRY_VERIFY_WITH_TIMEOUT(!texts.isEmpty(), kLoadTimeout);
+        QStringList expected;
+        for (int id : {cmd::kCopy, cmd::kSelectAll, 33394, 33395, cmd::kGoBack, cmd::kGoForward,
+                       cmd::kPrint, cmd::kFind, cmd::kNoteShowSource}) {
+            expected << UiText(id);
+        }
+        QCOMPARE(texts, expected);
     }
 
     // Find opens the view's find bar with the page's selection.
