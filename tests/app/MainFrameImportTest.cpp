@@ -104,7 +104,6 @@ private slots:
         file.write("words");
         m_app = std::make_unique<CTesselyApp>();
         m_app->chooseFirstNotebook = [](CMainFrame&) {};
-        m_app->splashMs = 0;  // it would swallow the clicks of the first moments
         QVERIFY(m_app->Startup({"tessely", m_path}, m_home->path()));
         m_frame = m_app->MainFrame();
         m_frame->Imports().shiftHeld = [this] { return m_shift; };

@@ -60,7 +60,6 @@ private slots:
         WriteNotebook(m_path);
         m_app = std::make_unique<CTesselyApp>();
         m_app->chooseFirstNotebook = [](CMainFrame&) {};
-        m_app->splashMs = 0;
         QVERIFY(m_app->Startup({"tessely", m_path}, m_home->path()));
         m_frame = m_app->MainFrame();
         m_window = m_frame->ActiveWindow();
