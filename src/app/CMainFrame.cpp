@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/AboutDialog.h"
 #include "app/CNotebookTabBar.h"
 #include "app/EditorMenus.h"
 #include "app/FullScreenMode.h"
@@ -37,6 +38,7 @@
 #include "views/CommandIds.h"
 #include "views/CommandRegistry.h"
 #include "views/FileDialogFolders.h"
+#include "views/PagePrinter.h"
 #include "views/QtPasswordPrompt.h"
 #include "views/TreeImages.h"
 #include "views/UiText.h"
@@ -56,7 +58,8 @@ constexpr int kTextGoMenu = 124;
 constexpr int kTextHelpMenu = 125;
 constexpr int kTextRecentMenu = 126;
 constexpr int kTextToolbar = 127;
-constexpr int kTextAbout = 33113;
+constexpr int kTextViewMenu = 33390;
+constexpr int kTextTextSizeMenu = 33391;
 
 }  // namespace
 
@@ -152,6 +155,9 @@ void CMainFrame::BuildMenus() {
     AddCommand(file, kBookUnlock);
     AddCommand(file, kBookProperties);
     file->addSeparator();
+    AddCommand(file, kPrint, QKeySequence::Print);
+    AddCommand(file, kPrintSetup);
+    file->addSeparator();
     AddCommand(file, kExit, QKeySequence::Quit);
 
     QMenu* edit = menuBar()->addMenu(UiText(kTextEditMenu));
@@ -162,6 +168,15 @@ void CMainFrame::BuildMenus() {
     AddCommand(edit, kItemRename, QKeySequence(Qt::Key_F2));
     edit->addSeparator();
     AddCommand(edit, kFullScreen, QKeySequence(Qt::Key_F11))->setCheckable(true);
+
+    // The page shown: the note view's commands.
+    QMenu* view = menuBar()->addMenu(UiText(kTextViewMenu));
+    AddCommand(view, kStop);
+    AddCommand(view, kRefresh, QKeySequence::Refresh);
+    QMenu* textSize = view->addMenu(UiText(kTextTextSizeMenu));
+    for (int id : kTextSizes) AddCommand(textSize, id)->setCheckable(true);
+    view->addSeparator();
+    AddCommand(view, kOffline)->setCheckable(true);
 
     QMenu* note = menuBar()->addMenu(UiText(kTextNoteMenu));
     AddCommand(note, kCataNew);
@@ -257,12 +272,12 @@ void CMainFrame::AddFrameCommands() {
     m_scope.Add(
         kShowMainWindow, [this] { ShowMainWindow(); }, always);
     m_scope.Add(
+        kPrintSetup, [this] { ShowPageSetup(this); }, always);
+    m_scope.Add(
         kAbout,
         [this] {
-            QMessageBox::about(
-                this, QStringLiteral("Tessely"),
-                QStringLiteral("Tessely %1\n").arg(QApplication::applicationVersion()) +
-                    UiText(kTextAbout));
+            AboutDialog dialog(this);
+            dialog.exec();
         },
         always);
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "app/CStartupDialog.h"
 #include "app/CTipDlg.h"
 #include "app/CommandLine.h"
+#include "app/SplashWindow.h"
 #include "content/WorkingArea.h"
 #include "model/CAppOption.h"
 #include "platform/InstanceMessage.h"
@@ -39,6 +41,8 @@ CTesselyApp::~CTesselyApp() {
 }
 
 bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFolder) {
+    QElapsedTimer started;
+    started.start();
     // "--note ID" selects a note of the notebook opened first (scripts, the desktop's
     // "open at" links); everything else is the ordinary command line.
     QStringList rest = arguments;
@@ -112,6 +116,8 @@ bool CTesselyApp::Startup(const QStringList& arguments, const QString& currentFo
     connect(m_instance.get(), &SingleInstance::messageReceived, m_frame.get(),
             [this](const InstanceMessage& message) { m_frame->HandleInstanceMessage(message); });
     m_frame->show();
+    // Owned by the frame; goes by itself (time, a press, a dialog).
+    if (line.ShowSplash() && splashMs > 0) new SplashWindow(started, splashMs, m_frame.get());
     // A logout or shutdown ends the process with a signal: keep the user's work first.
     m_termination = std::make_unique<TerminationWatch>();
     connect(m_termination.get(), &TerminationWatch::terminationRequested, m_frame.get(), [this] {

@@ -33,6 +33,9 @@ public:
     CMainFrame* MainFrame() const { return m_frame.get(); }
     AppSettings& Settings() { return *m_settings; }
 
+    // How long the start-up window stays at least, from the start; 0 (the default, for
+    // tests and tools that start the application): none. The program sets it.
+    int splashMs = 0;
     // Asked instead of the start-up dialog when set (tests).
     std::function<void(CMainFrame&)> chooseFirstNotebook;
     // Asked instead of the question whether to open the recovery copies a session that

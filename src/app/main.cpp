@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/CTesselyApp.h"
+#include "app/SplashWindow.h"
 #include "platform/qt/WebScheme.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("tessely"));
 
     tessely::CTesselyApp app;
+    app.splashMs = tessely::SplashWindow::kMinimumMs;
     if (!app.Startup(QApplication::arguments(), QDir::currentPath())) return app.ExitCode();
     int code = QApplication::exec();
     app.Shutdown();

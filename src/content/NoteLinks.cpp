@@ -15,7 +15,7 @@ constexpr std::string_view kScheme = "tessely:";
 constexpr std::string_view kCommandPrefix = "command/";
 constexpr std::string_view kOpenPrefix = "open/";
 
-constexpr std::array<std::pair<BrowserCommand, std::string_view>, 13> kWords{{
+constexpr std::array<std::pair<BrowserCommand, std::string_view>, 14> kWords{{
     {BrowserCommand::kImportAllCancel, "ImportAllICancel"},
     {BrowserCommand::kQueueAllLater, "QueueAllImporteLater"},
     {BrowserCommand::kScheduledAllNow, "SheduleAllImporteNow"},
@@ -29,6 +29,7 @@ constexpr std::array<std::pair<BrowserCommand, std::string_view>, 13> kWords{{
     {BrowserCommand::kScheduledAllDeleteNotes, "SheduleAllDeleteNotes"},
     {BrowserCommand::kFailedAllDeleteNotes, "FailAllDeleteNotes"},
     {BrowserCommand::kDeleteTheNote, "DeleteTheNote"},
+    {BrowserCommand::kOpenWithDefault, "OpenWithDefault"},
 }};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -146,7 +147,8 @@ std::string_view CommandWord(BrowserCommand command) {
 
 bool CommandNeedsNote(BrowserCommand command) {
     return command == BrowserCommand::kCancelImporting || command == BrowserCommand::kImportLater ||
-           command == BrowserCommand::kImportNow || command == BrowserCommand::kDeleteTheNote;
+           command == BrowserCommand::kImportNow || command == BrowserCommand::kDeleteTheNote ||
+           command == BrowserCommand::kOpenWithDefault;
 }
 
 bool HasNoteScheme(std::string_view address) { return StartsWithNoCase(address, kScheme); }

@@ -26,6 +26,8 @@ enum class BrowserCommand {
     kScheduledAllDeleteNotes,  // "SheduleAllDeleteNotes"
     kFailedAllDeleteNotes,     // "FailAllDeleteNotes"
     kDeleteTheNote,            // "DeleteTheNote": this note
+    // The page shown for a linked file the view cannot show offers the desktop's program.
+    kOpenWithDefault,  // "OpenWithDefault": this note
 };
 
 // The command a word names, compared without regard to ASCII case.

@@ -65,8 +65,9 @@ CCataListView::CCataListView(CTesselyDoc& doc, NotebookWindowOps& window, Catego
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // Edits start only through the commands, which check write protection first.
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Edits start only through the commands, which check write protection first; a slow
+    // second click on a selected row asks for one (see edit()).
+    setEditTriggers(QAbstractItemView::SelectedClicked);
     setSortingEnabled(false);
     setDragEnabled(true);
     setAcceptDrops(true);
@@ -395,7 +396,8 @@ void CCataListView::ActivateRow(QTreeWidgetItem* row) {
     // The tree's selection decides what the window shows, and may replace this list:
     // nothing of it is touched afterwards.
     if (CNoteItem* object = ListRow::Object(row)) {
-        m_tree.SelectObject(object, true);
+        // In a group listing the tree selects the note inside that group.
+        m_tree.SelectChildObject(object);
     } else if (const int group = ListRow::Group(row)) {
         m_tree.SelectGroup(group);
     }
@@ -413,6 +415,16 @@ void CCataListView::keyPressEvent(QKeyEvent* event) {
         }
         default: QTreeWidget::keyPressEvent(event);
     }
+}
+
+bool CCataListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger == QAbstractItemView::SelectedClicked) {
+        // As the rename command would: one row, a category or note, not write-protected.
+        if (state() != EditingState && !m_edit.Item() && IsCommandEnabled(cmd::kItemRename))
+            Execute(cmd::kItemRename);
+        return false;
+    }
+    return QTreeWidget::edit(index, trigger, event);
 }
 
 void CCataListView::mouseDoubleClickEvent(QMouseEvent* event) {

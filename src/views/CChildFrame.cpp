@@ -85,8 +85,16 @@ CChildFrame::CChildFrame(std::unique_ptr<CTesselyDoc> doc, ViewContext& context,
 
     m_right = new QStackedWidget(m_splitter);
     m_list = new CCataListView(*m_doc, *this, *m_tree, m_right);
-    m_browser = new CNoteBrowserView(this, m_context, m_right);
-    m_right->addWidget(m_browser);
+    m_browserPane = new QWidget(m_right);
+    m_browser = new CNoteBrowserView(this, m_context, m_browserPane);
+    auto* pageFinder = new FindBar(m_browser, m_browserPane);
+    m_browser->SetFindBar(pageFinder);
+    auto* browserLayout = new QVBoxLayout(m_browserPane);
+    browserLayout->setContentsMargins(0, 0, 0, 0);
+    browserLayout->setSpacing(0);
+    browserLayout->addWidget(m_browser, 1);
+    browserLayout->addWidget(pageFinder);
+    m_right->addWidget(m_browserPane);
     m_editorPane = new QWidget(m_right);
     m_editor = new CNoteEditView(m_context, m_editorPane);
     auto* finder = new FindBar(m_editor, m_editorPane);
@@ -98,7 +106,7 @@ CChildFrame::CChildFrame(std::unique_ptr<CTesselyDoc> doc, ViewContext& context,
     editorLayout->addWidget(finder);
     m_right->addWidget(m_editorPane);
     m_right->addWidget(m_list);
-    m_right->setCurrentWidget(m_browser);
+    m_right->setCurrentWidget(m_browserPane);
 
     m_splitter->addWidget(m_tabs);
     m_splitter->addWidget(m_right);
@@ -145,7 +153,7 @@ void CChildFrame::ApplySettings(AppSettings::Key key) {
 
 bool CChildFrame::ListShown() const { return m_right->currentWidget() == m_list; }
 
-bool CChildFrame::BrowserShown() const { return m_right->currentWidget() == m_browser; }
+bool CChildFrame::BrowserShown() const { return m_right->currentWidget() == m_browserPane; }
 
 bool CChildFrame::EditorShown() const { return m_right->currentWidget() == m_editorPane; }
 
@@ -158,16 +166,18 @@ bool CChildFrame::EditorHasFocus() const {
 
 bool CChildFrame::PageHasFocus() const {
     const QWidget* focus = QApplication::focusWidget();
-    return BrowserShown() && focus && (focus == m_browser || m_browser->isAncestorOf(focus));
+    return BrowserShown() && focus &&
+           (focus == m_browser || m_browser->isAncestorOf(focus) ||
+            m_browser->Finder()->isAncestorOf(focus));
 }
 
 void CChildFrame::StatesChanged() const { m_context.Commands().StatesChanged(); }
 
 void CChildFrame::ShowBrowser() {
     if (EditorShown()) LeaveEditor();
-    if (m_right->currentWidget() != m_browser) {
+    if (m_right->currentWidget() != m_browserPane) {
         m_doc->SetListView(nullptr);
-        m_right->setCurrentWidget(m_browser);
+        m_right->setCurrentWidget(m_browserPane);
     }
 }
 
@@ -352,6 +362,10 @@ bool CChildFrame::Execute(int id) {
     bool ran = scope && scope->RunIfEnabled(id);
     if (ran) StatesChanged();
     return ran;
+}
+
+const char* CChildFrame::CommandHandler(int id) const {
+    return m_commands->NameOf(CommandRegistry::FirstWith(CommandChain(), id));
 }
 
 bool CChildFrame::IsCommandEnabled(int id) const {

@@ -76,6 +76,9 @@ public:
     // Runs a command through that chain as a menu would; false when nothing ran it.
     bool Execute(int commandId);
     bool IsCommandEnabled(int commandId) const;
+    // The part of the window that answers for a command now ("tree", "list", "page", ...;
+    // see NotebookWindowCommands::NameOf), or null when none of them does.
+    const char* CommandHandler(int commandId) const;
 
     // Shows a note just made from an import request wherever its category is shown: in the
     // tree, and in the list when the list shows that category.
@@ -156,6 +159,7 @@ private:
     CSearchForm* m_search = nullptr;
     QStackedWidget* m_right = nullptr;
     CCataListView* m_list = nullptr;
+    QWidget* m_browserPane = nullptr;  // the note view with its find bar
     CNoteBrowserView* m_browser = nullptr;
     QWidget* m_editorPane = nullptr;  // the editor with its find bar
     CNoteEditView* m_editor = nullptr;

@@ -8,10 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QRandomGenerator>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 
 #include "content/AsciiText.h"
 #include "content/NoteFiles.h"
@@ -29,9 +30,12 @@
 #include "model/CNoteCata.h"
 #include "model/CTesselyDoc.h"
 #include "platform/qt/WebScheme.h"
+#include "views/AppSettings.h"
 #include "views/CommandIds.h"
 #include "views/CommandRegistry.h"
+#include "views/FindBar.h"
 #include "views/PageKeys.h"
+#include "views/PagePrinter.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
 
@@ -45,6 +49,13 @@ constexpr qint64 kGestureMs = 5000;
 // Clicks in quick succession each lead to their own navigation, later than the click.
 constexpr std::size_t kMaxGestures = 8;
 constexpr double kZoomFactors[] = {0.75, 0.9, 1.0, 1.2, 1.5};
+constexpr int kMediumZoom = 2;
+// Where the chosen text size is kept between runs.
+constexpr char kZoomSetting[] = "View/TextSize";
+// The page for a linked file the view cannot show: "%s" is its location.
+constexpr int kTextUnshownLink = 33393;
+constexpr int kTextOpenLink = 33394;
+constexpr int kTextCopyLinkAddress = 33395;
 
 // One profile for every note view: nothing a captured page stores outlives the process.
 QWebEngineProfile* NoteProfile() {
@@ -130,17 +141,6 @@ QUrl LocationUrl(const std::string& location) {
     return QUrl();
 }
 
-// Whether the web view shows a link note's target itself.
-bool CanShowLinkTarget(const CNote& note) {
-    static const char* const kShown[] = {"htm", "sht", "xml", "mht", "asp", "php",
-                                         "cgi", "jsp", "stm", "cfm", "las"};
-    std::string ext = LowerAscii(std::string_view(note.m_strExt).substr(0, 3));
-    for (const char* shown : kShown) {
-        if (ext == shown) return true;
-    }
-    return StartsWithNoCase(note.m_source, "http:") || StartsWithNoCase(note.m_source, "https:");
-}
-
 bool Contains(const CNoteCata* category, const CNoteItem* item) {
     for (const CNoteCata* p = item ? item->Parent() : nullptr; p; p = p->Parent()) {
         if (p == category) return true;
@@ -152,9 +152,22 @@ QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 }  // namespace
 
+bool CNoteBrowserView::CanShowLinkTarget(const CNote& note) {
+    static const char* const kShown[] = {"htm", "sht", "xml", "mht", "asp", "php",
+                                         "cgi", "jsp", "stm", "cfm", "las"};
+    std::string ext = LowerAscii(std::string_view(note.m_strExt).substr(0, 3));
+    for (const char* shown : kShown) {
+        if (ext == shown) return true;
+    }
+    return StartsWithNoCase(note.m_source, "http:") || StartsWithNoCase(note.m_source, "https:");
+}
+
 CNoteBrowserView::CNoteBrowserView(BrowserHost* host, ViewContext& context, QWidget* parent)
     : QWebEngineView(parent), m_host(host), m_context(context) {
     m_clock.start();
+    m_zoomLevel = std::clamp(
+        m_context.Settings().Store().value(QLatin1String(kZoomSetting), kMediumZoom).toInt(), 0,
+        int(std::size(kZoomFactors)) - 1);
     auto* page = new NotePage(NoteProfile(), this);
     page->setUrlRequestInterceptor(new NoteRequestFilter(this));
     QWebEngineSettings* s = page->settings();
@@ -235,8 +248,13 @@ void CNoteBrowserView::ShowNote(CNote* note, CTesselyDoc& doc, bool showSource,
     }
     if (note->m_storage == CNote::kLink) {
         // Files the web view cannot show are opened only by the window's explicit
-        // command, after the user agrees: never just because the note was selected.
-        QUrl url = CanShowLinkTarget(*note) ? LocationUrl(note->m_source) : QUrl();
+        // command, after the user agrees: never just because the note was selected. The
+        // page says so and offers that command.
+        if (!CanShowLinkTarget(*note)) {
+            ShowUnshownLinkPage();
+            return;
+        }
+        QUrl url = LocationUrl(note->m_source);
         if (!url.isValid()) {
             LoadOwnHtml(EmptyStatusPage(), PageKind::kEmpty);
             return;
@@ -279,6 +297,15 @@ void CNoteBrowserView::ShowStatusPage(int importState) {
     LoadOwnHtml(html, PageKind::kStatus);
 }
 
+void CNoteBrowserView::ShowUnshownLinkPage() {
+    m_token = NewToken();
+    m_statusNoteId = m_note->m_id;
+    m_hasStatusNote = true;
+    std::string html =
+        BuildStatusPage(UiLanguage().Text(kTextUnshownLink), m_note->m_source, {}, m_token);
+    LoadOwnHtml(html, PageKind::kUnshownLink);
+}
+
 void CNoteBrowserView::LoadOwnUrl(const QUrl& url, PageKind kind) {
     m_pageKind = kind;
     m_token.clear();
@@ -290,7 +317,7 @@ void CNoteBrowserView::LoadOwnUrl(const QUrl& url, PageKind kind) {
 
 void CNoteBrowserView::LoadOwnHtml(const std::string& html, PageKind kind) {
     m_pageKind = kind;
-    if (kind != PageKind::kStatus) m_token.clear();
+    if (kind != PageKind::kStatus && kind != PageKind::kUnshownLink) m_token.clear();
     m_allowedFolder.clear();
     m_ownLoadPending = true;
     m_ownUrl = QUrl();
@@ -348,8 +375,10 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
 
     if (HasNoteScheme(address)) {
         if (auto command = ParseCommandLink(address)) {
-            if (isMainFrame && m_pageKind == PageKind::kStatus && !m_token.empty() &&
-                command->token == m_token && clicked) {
+            const bool ownPage =
+                m_pageKind == PageKind::kStatus || m_pageKind == PageKind::kUnshownLink;
+            if (isMainFrame && ownPage && !m_token.empty() && command->token == m_token &&
+                clicked) {
                 PostCommand(command->command);
             }
         } else if (auto target = ParseOpenLink(address)) {
@@ -392,7 +421,8 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
     // or to the web.
     if (!clicked || !(web || IsInsideAllowedFolder(url))) return false;
     // Whatever comes now is not one of our pages: its links give no commands.
-    m_pageKind = m_pageKind == PageKind::kStatus || m_pageKind == PageKind::kEmpty
+    m_pageKind = m_pageKind == PageKind::kStatus || m_pageKind == PageKind::kEmpty ||
+                         m_pageKind == PageKind::kUnshownLink
                      ? PageKind::kSource
                      : m_pageKind;
     m_token.clear();
@@ -437,9 +467,14 @@ void CNoteBrowserView::OnNewWindow(QWebEngineNewWindowRequest& request) {
     QUrl url = request.requestedUrl();
     // The click that asked for the window is spent on it.
     bool clicked = request.isUserInitiated() && TakeUserGesture();
-    if (clicked && IsWebScheme(url.scheme()) && !m_context.Offline() && m_host) {
+    if (clicked && PopupAllowed() && IsWebScheme(url.scheme()) && !m_context.Offline() && m_host) {
         m_host->OpenAddressExternally(url);
     }
+}
+
+bool CNoteBrowserView::PopupAllowed() const {
+    // While a page is still loading, its pop-ups wait for the user's consent in the options.
+    return !m_loading || !m_context.Settings().Options().m_popupBlocking;
 }
 
 void CNoteBrowserView::OnLoadFinished(bool ok) {
@@ -511,6 +546,10 @@ bool CNoteBrowserView::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::KeyPress: {
             int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape && m_loading) {
+                Execute(cmd::kStop);
+                return true;
+            }
             if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
                 NoteUserGesture();
             }
@@ -581,7 +620,8 @@ bool CNoteBrowserView::Execute(int commandId) {
             m_loading = false;
             return true;
         case cmd::kRefresh:
-            if (m_pageKind == PageKind::kStatus || m_pageKind == PageKind::kEmpty) {
+            if (m_pageKind == PageKind::kStatus || m_pageKind == PageKind::kEmpty ||
+                m_pageKind == PageKind::kUnshownLink) {
                 // Our pages are made again: the import may have moved on.
                 if (m_note && m_doc) {
                     ShowNote(m_note, *m_doc, m_sourceMode, m_searchWords);
@@ -597,6 +637,7 @@ bool CNoteBrowserView::Execute(int commandId) {
     }
     if (int level = ZoomLevelOf(commandId); level >= 0) {
         m_zoomLevel = level;
+        m_context.Settings().Store().setValue(QLatin1String(kZoomSetting), level);
         ApplyZoom();
         return true;
     }
@@ -605,7 +646,7 @@ bool CNoteBrowserView::Execute(int commandId) {
 
 CommandState CNoteBrowserView::StateOf(int commandId) const {
     switch (commandId) {
-        case cmd::kPrint: return {m_note != nullptr && !m_printer, false};
+        case cmd::kPrint: return {m_note != nullptr && !IsPrinting(this), false};
         case cmd::kFind: return {m_pageKind != PageKind::kNone, false};
         case cmd::kStop: return {m_loading, false};
         case cmd::kCopy:
@@ -620,24 +661,58 @@ CommandState CNoteBrowserView::StateOf(int commandId) const {
 
 void CNoteBrowserView::ApplyZoom() { setZoomFactor(kZoomFactors[m_zoomLevel]); }
 
-void CNoteBrowserView::Print() {
-    m_printer = std::make_unique<QPrinter>();
-    QPrintDialog dialog(m_printer.get(), this);
-    if (dialog.exec() != QDialog::Accepted) {
-        m_printer.reset();
-        return;
-    }
-    connect(
-        this, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); },
-        Qt::SingleShotConnection);
-    print(m_printer.get());
-}
+void CNoteBrowserView::Print() { PrintPage(this, true); }
 
 void CNoteBrowserView::Find() {
+    if (m_finder) {
+        m_finder->Open(selectedText());
+        return;
+    }
     QString label = UiText(cmd::kFind).remove(QLatin1Char('&')).remove(QStringLiteral("..."));
     bool ok = false;
     QString text = QInputDialog::getText(this, label, label, QLineEdit::Normal, QString(), &ok);
     if (ok && !text.isEmpty()) findText(text);
+}
+
+}  // namespace tessely
+
+namespace tessely {
+
+void CNoteBrowserView::contextMenuEvent(QContextMenuEvent* event) {
+    // Our own menu in place of the web engine's: its entries that save or show pages
+    // would act beside the notebook.
+    const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+    const QUrl link = request ? request->linkUrl() : QUrl();
+    const CommandRegistry& commands = m_context.Commands();
+    QMenu menu(this);
+    auto add = [&menu](const QString& text, bool enabled, std::function<void()> run) {
+        QAction* action = menu.addAction(text);
+        action->setEnabled(enabled);
+        QObject::connect(action, &QAction::triggered, &menu, std::move(run));
+    };
+    auto own = [&](int id) { add(UiText(id), StateOf(id).enabled, [this, id] { Execute(id); }); };
+    // The window's commands, through whoever answers for them now.
+    auto routed = [&](int id) {
+        add(UiText(id), commands.State(id).enabled, [&commands, id] { commands.Run(id); });
+    };
+    own(cmd::kCopy);
+    own(cmd::kSelectAll);
+    menu.addSeparator();
+    add(UiText(kTextOpenLink), link.isValid(), [this] {
+        // The user's choice counts as the click on the link.
+        NoteUserGesture();
+        triggerPageAction(QWebEnginePage::OpenLinkInThisWindow);
+    });
+    add(UiText(kTextCopyLinkAddress), link.isValid(),
+        [this] { triggerPageAction(QWebEnginePage::CopyLinkToClipboard); });
+    menu.addSeparator();
+    routed(cmd::kGoBack);
+    routed(cmd::kGoForward);
+    menu.addSeparator();
+    own(cmd::kPrint);
+    own(cmd::kFind);
+    routed(cmd::kNoteShowSource);
+    menu.exec(event->globalPos());
 }
 
 }  // namespace tessely

@@ -18,11 +18,11 @@
 #include "content/NoteLinks.h"
 #include "model/DocumentViews.h"
 
-class QPrinter;
 class QWebEngineNewWindowRequest;
 
 namespace tessely {
 
+class FindBar;
 class CNote;
 class CTesselyDoc;
 class CommandScope;
@@ -65,6 +65,13 @@ public:
     void DetachDocument();
 
     CNote* CurrentNote() const { return m_note; }
+    // The find bar that Find opens (the window puts it below the view); may be null.
+    void SetFindBar(FindBar* finder) { m_finder = finder; }
+    FindBar* Finder() const { return m_finder; }
+    // Whether the view shows a linked file that it cannot show itself (a PDF, a program's
+    // document): it then offers the desktop's program for it.
+    static bool CanShowLinkTarget(const CNote& note);
+    bool IsShowingUnshownLink() const { return m_pageKind == PageKind::kUnshownLink; }
     bool IsSourceMode() const { return m_sourceMode; }
     bool IsShowingStatusPage() const { return m_pageKind == PageKind::kStatus; }
 
@@ -86,11 +93,12 @@ signals:
     void pageShown(bool ok);
 
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void childEvent(QChildEvent* event) override;
 
 private:
-    enum class PageKind { kNone, kEmpty, kStatus, kNote, kSource };
+    enum class PageKind { kNone, kEmpty, kStatus, kNote, kSource, kUnshownLink };
 
     void BeforeDelete(const CNoteItem* item) override;
     void BeforeEmpty(const CNoteCata* category) override;
@@ -98,6 +106,8 @@ private:
 
     void WatchDocument(CTesselyDoc* doc);
     void ShowStatusPage(int importState);
+    void ShowUnshownLinkPage();
+    bool PopupAllowed() const;
     void LoadOwnUrl(const QUrl& url, PageKind kind);
     void LoadOwnHtml(const std::string& html, PageKind kind);
     void OnLoadFinished(bool ok);
@@ -134,8 +144,8 @@ private:
     QElapsedTimer m_clock;
     std::deque<qint64> m_gestures;
     QUrl m_ownUrl;  // the address of that load; empty for a page given as HTML
-    std::unique_ptr<QPrinter> m_printer;  // lives until its print job ends
-    int m_zoomLevel = 2;                  // 0 smallest .. 4 largest
+    FindBar* m_finder = nullptr;
+    int m_zoomLevel = 2;  // 0 smallest .. 4 largest
     bool m_loading = false;
 };
 

@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <algorithm>
 
@@ -399,6 +401,10 @@ void CNoteCataView::SelectObject(CNoteItem* object, bool notify) {
     SelectNote(object, notify, false);
 }
 
+void CNoteCataView::SelectChildObject(CNoteItem* object) {
+    if (!SelectChildItem(object, true)) SelectObject(object, true);
+}
+
 void CNoteCataView::SelectGroup(int groupCode) {
     if (QTreeWidgetItem* group = GroupItem(groupCode)) ShowItem(group);
 }
@@ -562,7 +568,56 @@ void CNoteCataView::paintEvent(QPaintEvent* event) {
 
 void CNoteCataView::mousePressEvent(QMouseEvent* event) {
     m_contextItem = nullptr;
+    if (event->button() == Qt::RightButton) {
+        // A right click aims the context menu at the item; the selection, and with it what
+        // the window shows, stays.
+        m_contextItem = itemAt(event->position().toPoint());
+        event->accept();
+        return;
+    }
     QTreeWidget::mousePressEvent(event);
+}
+
+void CNoteCataView::drawBranches(QPainter* painter, const QRect& rect,
+                                 const QModelIndex& index) const {
+    QTreeWidget::drawBranches(painter, rect, index);
+    // Dotted lines from each item to its parent's line, and on past it to later siblings.
+    const QTreeWidgetItem* item = itemFromIndex(index);
+    if (!item) return;
+    const int indent = indentation();
+    int depth = 0;
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) ++depth;
+    // The position of an item among its siblings, and how many there are.
+    auto place = [this](const QTreeWidgetItem* i) {
+        auto* item = const_cast<QTreeWidgetItem*>(i);
+        QTreeWidgetItem* parent = item->parent();
+        return parent ? std::pair(parent->indexOfChild(item), parent->childCount())
+                      : std::pair(indexOfTopLevelItem(item), topLevelItemCount());
+    };
+    auto hasNextSibling = [&place](const QTreeWidgetItem* i) {
+        const auto [at, count] = place(i);
+        return at + 1 < count;
+    };
+    auto hasPreviousSibling = [&place](const QTreeWidgetItem* i) { return place(i).first > 0; };
+    painter->save();
+    QColor colour = palette().color(QPalette::Mid);
+    painter->setPen(QPen(colour, 1, Qt::DotLine));
+    const int midY = rect.top() + rect.height() / 2;
+    // The item's own column: right of the expand box, if any, to the label.
+    const int ownX = rect.left() + depth * indent + indent / 2;
+    const int box = item->childCount() > 0 ? 5 : 0;
+    painter->drawLine(ownX + box, midY, rect.left() + (depth + 1) * indent - 2, midY);
+    if (item->parent() || hasPreviousSibling(item))
+        painter->drawLine(ownX, rect.top(), ownX, midY - box);
+    if (hasNextSibling(item)) painter->drawLine(ownX, midY + box, ownX, rect.bottom());
+    // Columns of the ancestors: a line goes on where an ancestor has later siblings.
+    const QTreeWidgetItem* ancestor = item->parent();
+    for (int column = depth - 1; column >= 0 && ancestor; --column, ancestor = ancestor->parent()) {
+        if (!hasNextSibling(ancestor)) continue;
+        const int x = rect.left() + column * indent + indent / 2;
+        painter->drawLine(x, rect.top(), x, rect.bottom());
+    }
+    painter->restore();
 }
 
 void CNoteCataView::keyPressEvent(QKeyEvent* event) {
@@ -574,6 +629,24 @@ void CNoteCataView::keyPressEvent(QKeyEvent* event) {
     QTreeWidget::keyPressEvent(event);
 }
 
+QPoint CNoteCataView::LabelBottomRight(QTreeWidgetItem* item) const {
+    const QModelIndex index = indexFromItem(item);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    option.text = item->text(0);
+    option.icon = item->icon(0);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    if (!option.icon.isNull()) option.features |= QStyleOptionViewItem::HasDecoration;
+    const QRect text = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+    // The label ends where its text ends, not at the column's edge.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int right =
+        std::min(text.left() + option.fontMetrics.horizontalAdvance(option.text) + 2 * margin,
+                 option.rect.right());
+    return QPoint(right, option.rect.bottom());
+}
+
 void CNoteCataView::contextMenuEvent(QContextMenuEvent* event) {
     QTreeWidgetItem* item = nullptr;
     QPoint at = event->globalPos();
@@ -581,7 +654,7 @@ void CNoteCataView::contextMenuEvent(QContextMenuEvent* event) {
     if (!item) {
         item = currentItem();
         if (item && event->reason() != QContextMenuEvent::Mouse) {
-            at = viewport()->mapToGlobal(visualItemRect(item).bottomRight());
+            at = viewport()->mapToGlobal(LabelBottomRight(item));
         }
     }
     if (!item) return;

@@ -136,6 +136,7 @@ public:
     void RelabelItems(CNoteItem* object) override;
     void SelectObject(CNoteItem* object, bool notify) override;
     void SelectGroup(int groupCode) override;
+    void SelectChildObject(CNoteItem* object) override;
     // CategoryTreeOps: what the tree does.
     bool DeleteNote(CNote* note, bool confirm) override {
         return m_commands.DeleteNote(note, confirm);
@@ -174,6 +175,8 @@ public:
     bool InHierarchy(const QTreeWidgetItem* item) const { return m_items.InHierarchy(item); }
     // The context item, else the selected item.
     QTreeWidgetItem* CommandItem() const;
+    // Where the context-menu key opens the menu of item: the bottom right of its label.
+    QPoint LabelBottomRight(QTreeWidgetItem* item) const;
     // The category a new object goes into from item, or null.
     CNoteCata* TargetCategoryOf(const QTreeWidgetItem* item) const;
     bool WriteProtected() const;
@@ -201,6 +204,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;

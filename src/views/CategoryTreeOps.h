@@ -31,6 +31,9 @@ public:
 
     // Selects the object's item; notify makes the window show it as for a click.
     virtual void SelectObject(CNoteItem* object, bool notify) = 0;
+    // Selects the item of object among the children of the selected item (a note inside a
+    // date or import group stays there), else its item in the hierarchy; the window shows it.
+    virtual void SelectChildObject(CNoteItem* object) { SelectObject(object, true); }
     // Selects a fixed group (a date or import group) by its code; the window shows it.
     virtual void SelectGroup(int groupCode) = 0;
 

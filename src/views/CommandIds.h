@@ -14,6 +14,7 @@ constexpr int kOpenNotebook = 57601;
 constexpr int kCloseNotebook = 57602;
 constexpr int kSaveNotebook = 57603;
 constexpr int kSaveNotebookAs = 57604;
+constexpr int kPrintSetup = 57606;
 constexpr int kAbout = 57664;
 constexpr int kExit = 57665;
 constexpr int kShowMainWindow = 33007;
@@ -155,6 +156,7 @@ inline constexpr std::array kAll = {kNewNotebook,
                                     kCloseNotebook,
                                     kSaveNotebook,
                                     kSaveNotebookAs,
+                                    kPrintSetup,
                                     kAbout,
                                     kExit,
                                     kShowMainWindow,

@@ -52,8 +52,10 @@ bool ListCommandState::IsCommandEnabled(int commandId) const {
         case cmd::kItemDelete: return !wp && any && !GroupRows();
         case cmd::kItemRename: return !wp && f.selectedRows == 1 && !GroupRows();
         case cmd::kNoteImport: return !wp;
-        case cmd::kItemCopy: return !GroupRows() && f.firstIsObject;
-        case cmd::kItemCut: return !wp && !GroupRows() && f.firstIsObject;
+        // A category listing allows them whatever is selected; a group of notes needs a
+        // selection.
+        case cmd::kItemCopy: return f.listMode == 0 ? f.categoryShown : !GroupRows() && any;
+        case cmd::kItemCut: return !wp && (f.listMode == 0 ? f.categoryShown : !GroupRows() && any);
         case cmd::kItemPaste:
             return !wp && f.selectedRows <= 1 && f.categoryShown && f.clipboardFilled;
         case cmd::kNoteProperties:

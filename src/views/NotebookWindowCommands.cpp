@@ -189,6 +189,16 @@ void NotebookWindowCommands::AddWindowCommands() {
         always);
 }
 
+const char* NotebookWindowCommands::NameOf(const CommandScope* scope) const {
+    if (scope == &m_tree) return "tree";
+    if (scope == &m_list) return "list";
+    if (scope == &m_search) return "search";
+    if (scope == &m_own) return "window";
+    if (scope == &m_page) return "page";
+    if (scope == &m_editor) return "editor";
+    return nullptr;
+}
+
 std::vector<const CommandScope*> NotebookWindowCommands::Chain() const {
     // The editor stands where the page stands when it is shown.
     if (m_window.EditorShown()) {
@@ -246,6 +256,11 @@ void NotebookWindowCommands::UnlockNotebook() {
 
 void NotebookWindowCommands::RunStatusCommand(BrowserCommand command, CNote* note) {
     CTesselyDoc& doc = m_window.Document();
+    if (command == BrowserCommand::kOpenWithDefault) {
+        // Asks first, and refuses on a write-protected notebook as the menu command does.
+        if (note) m_window.OpenExternal(note);
+        return;
+    }
     if (doc.Protection().IsWriteProtected()) {
         doc.Messages().ShowMessage(msg::kWriteProtected);
         return;
@@ -282,6 +297,7 @@ void NotebookWindowCommands::RunStatusCommand(BrowserCommand command, CNote* not
         case BrowserCommand::kDeleteTheNote:
             if (note) tree.DeleteNote(note, false);
             break;
+        case BrowserCommand::kOpenWithDefault: break;  // handled before the protection test
     }
 }
 

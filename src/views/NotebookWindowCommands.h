@@ -33,6 +33,9 @@ public:
     explicit NotebookWindowCommands(CChildFrame& window);
 
     std::vector<const CommandScope*> Chain() const;
+    // Which of the window's parts a scope is: "tree", "list", "search", "window", "page" or
+    // "editor"; null for a scope not of this window.
+    const char* NameOf(const CommandScope* scope) const;
     // The order in which the scopes see a command: the page when it has the focus, the
     // focused view (target), the tree for what the list and the search form leave to it, the
     // window, then the page when shown.

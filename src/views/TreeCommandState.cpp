@@ -46,8 +46,9 @@ bool TreeCommandState::IsEnabled(int id) const {
         case kImportCancelAll: return image == kImgImportingGroup;
         case kImportDeleteAll: return image >= kImgImportingGroup && image <= kImgScheduledGroup;
         case kNoteBrowse: return IsNote();
-        case kNoteEdit:
-        case kNoteOpenExternal: return image == kImgStoredNote;
+        case kNoteEdit: return image == kImgStoredNote;
+        case kNoteOpenExternal:
+            return image == kImgStoredNote || (image == kImgLinkNote && m_item.unshownLink);
         case kNoteReimport: return IsNote();
         case kNoteShowSource: return image == kImgStoredNote && m_item.hasSource;
         case kCataResort:

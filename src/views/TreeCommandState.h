@@ -15,6 +15,8 @@ public:
         int parentImage = -1;      // the parent item's; -1 for a top-level item
         bool inHierarchy = false;  // under the notebook's root, not under a group
         bool hasSource = false;    // a stored note that keeps its source address
+        // A link note whose file the note view cannot show (it offers the desktop's program).
+        bool unshownLink = false;
     };
 
     // What a command does when it runs in a write-protected notebook.

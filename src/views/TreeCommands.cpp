@@ -5,6 +5,7 @@
 
 #include "content/ImportQueue.h"
 #include "model/CTesselyDoc.h"
+#include "views/CNoteBrowserView.h"
 #include "views/CNoteCataView.h"
 #include "views/CommandIds.h"
 #include "views/CommandMenu.h"
@@ -110,6 +111,8 @@ TreeCommandState TreeCommands::StateOf(const QTreeWidgetItem* item) const {
         what.inHierarchy = m_tree.InHierarchy(item);
         const CNote* note = AsNote(CNoteCataView::ObjectOf(item));
         what.hasSource = note && note->m_storage == CNote::kStored && !note->m_source.empty();
+        what.unshownLink = note && note->m_storage != CNote::kStored &&
+                           !CNoteBrowserView::CanShowLinkTarget(*note);
     }
     return TreeCommandState(
         what, m_tree.Window().Context().Clipboard().ContentKind() != NoteClipboard::kEmpty,

@@ -47,7 +47,7 @@ TEST(NoteLinksTest, CommandWordsIgnoreCaseAndRoundTrip) {
     EXPECT_FALSE(FindCommandWord("GoItemID"));
     EXPECT_FALSE(FindCommandWord("ImporteNow "));
     EXPECT_FALSE(FindCommandWord(""));
-    for (int i = 0; i <= static_cast<int>(BrowserCommand::kDeleteTheNote); ++i) {
+    for (int i = 0; i <= static_cast<int>(BrowserCommand::kOpenWithDefault); ++i) {
         auto command = static_cast<BrowserCommand>(i);
         auto link = ParseCommandLink(MakeCommandLink("f00d", command));
         ASSERT_TRUE(link) << CommandWord(command);

@@ -281,7 +281,7 @@ TEST(LanguageResources, EnglishFileIsCleanAndItsFormatsFitTheirCallers) {
         {33103, "s"},   {33104, "ss"}, {33146, "ds"}, {33247, "d"},  {33248, "d"},  {33249, "d"},
         {33260, "s"},   {33263, "s"},  {33265, "s"},  {33266, "ss"}, {33267, "ss"}, {33268, "s"},
         {33270, "s"},   {33271, "s"},  {33275, "s"},  {33277, "s"},  {33359, "s"},  {33360, "s"},
-        {33363, "s"},   {33438, "s"},
+        {33363, "s"},   {33393, "s"},  {33438, "s"},
     };
     for (const auto& [id, kinds] : formats) {
         EXPECT_EQ(FormatSignature(res.Text(id)), kinds) << id << ": " << res.Text(id);

@@ -27,6 +27,7 @@ constexpr TreeCommandState::Item kCategory{kImgCategory, kImgRoot, true, false};
 constexpr TreeCommandState::Item kStored{kImgStoredNote, kImgCategory, true, true};
 constexpr TreeCommandState::Item kStoredNoSource{kImgStoredNote, kImgCategory, true, false};
 constexpr TreeCommandState::Item kLink{kImgLinkNote, kImgCategory, true, false};
+constexpr TreeCommandState::Item kUnshownLink{kImgLinkNote, kImgCategory, true, false, true};
 constexpr TreeCommandState::Item kTodayNote{kImgStoredNote, kImgDateGroup, false, false};
 constexpr TreeCommandState::Item kFailedNote{kImgStoredNote, kImgFailedGroup, false, false};
 constexpr TreeCommandState::Item kQueuedGroup{kImgQueuedGroup, kImgImportGroup, false, false};
@@ -47,6 +48,8 @@ const Row kRows[] = {
      true},
     {"open-with of a link note only in the menu", kLink, false, false, cmd::kNoteOpenExternal,
      false, true},
+    {"open-with of a link to a file the view cannot show", kUnshownLink, false, false,
+     cmd::kNoteOpenExternal, true, true},
     {"show source needs a source in the bar", kStoredNoSource, false, false, cmd::kNoteShowSource,
      false, true},
     {"show source with a source", kStored, false, true, cmd::kNoteShowSource, true, true},

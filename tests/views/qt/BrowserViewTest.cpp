@@ -1,8 +1,13 @@
 #include <QApplication>
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QtTest>
@@ -19,6 +24,8 @@
 #include "views/CNoteBrowserView.h"
 #include "views/CommandIds.h"
 #include "views/CommandRegistry.h"
+#include "views/FindBar.h"
+#include "views/PagePrinter.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
 
@@ -192,7 +199,9 @@ private slots:
         QVERIFY(m_host.commands.empty());
     }
 
-    void linkNoteToProgramShowsEmptyPage() {
+    // A linked file the view cannot show is not run: the page says so and offers the
+    // desktop's program, which the window asks about before it opens anything.
+    void linkNoteToProgramOffersOpenWith() {
         CNote* note = m_doc->Root()->NewNote("Script");
         note->m_storage = CNote::kLink;
         note->m_strExt = "sh";
@@ -200,10 +209,23 @@ private slots:
         WriteFile(note->m_source,
                   Bytes("#!/bin/sh\ntouch " + m_dir.filePath("ran").toStdString() + "\n"));
         QVERIFY(ShowAndWait(note));
-        QVERIFY(!m_view->IsShowingStatusPage());
+        QVERIFY(m_view->IsShowingUnshownLink());
         QCOMPARE(m_view->CurrentNote(), note);
-        QCOMPARE(Eval("document.body.innerHTML").toString(), QString());
+        QVERIFY(Eval("document.body.textContent").toString().contains(m_dir.filePath("run.sh")));
         QVERIFY(!QFile::exists(m_dir.filePath("ran")));
+
+        Click("a[href$='OpenWithDefault']");
+        QTRY_COMPARE_WITH_TIMEOUT(m_host.commands.size(), std::size_t(1), kLoadTimeout);
+        QCOMPARE(m_host.commands.front().first, BrowserCommand::kOpenWithDefault);
+        QCOMPARE(m_host.commands.front().second, note);
+        QVERIFY(!QFile::exists(m_dir.filePath("ran")));
+
+        // A page the view shows itself offers nothing of the kind.
+        note->m_strExt = "shtml";
+        note->m_source = m_dir.filePath("page.shtml").toStdString();
+        WriteFile(note->m_source, Bytes("<p>shown</p>"));
+        QVERIFY(ShowAndWait(note));
+        QVERIFY(!m_view->IsShowingUnshownLink());
     }
 
     // Only a click on a link to a web address opens a window, and then the desktop's
@@ -297,6 +319,78 @@ private slots:
         QVERIFY(m_context->Offline());
         QVERIFY(!scope.Has(cmd::kGoBack));
         QVERIFY(!m_view->Execute(12345));
+        // The text size chosen last is where the next view starts.
+        CNoteBrowserView next(&m_host, *m_context);
+        QVERIFY(next.StateOf(cmd::kTextSmallest).checked);
+        QVERIFY(next.Execute(cmd::kTextMedium));
+        QVERIFY(!m_context->Settings().Store().value("View/TextSize").isNull());
+    }
+
+    // Print goes through the print dialog's choice of printer; here a PDF file.
+    void printsThroughThePrintPath() {
+        const QString pdf = m_dir.filePath("note.pdf");
+        int asked = 0;
+        SetPrinterChoice([&](QPrinter& printer, QWidget*) {
+            ++asked;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        CNote* note = Page("Printed", "<h1>Printed page</h1>");
+        QVERIFY(ShowAndWait(note));
+        QSignalSpy finished(m_view.get(), &QWebEngineView::printFinished);
+        QVERIFY(m_view->Execute(cmd::kPrint));
+        // One print at a time.
+        QVERIFY(!m_view->StateOf(cmd::kPrint).enabled);
+        QVERIFY(finished.wait(kLoadTimeout));
+        SetPrinterChoice({});
+        QCOMPARE(asked, 1);
+        QVERIFY(finished.front().front().toBool());
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+        QVERIFY(m_view->StateOf(cmd::kPrint).enabled);
+    }
+
+    // The view's own menu in place of the web engine's.
+    void contextMenuHasTheViewsCommands() {
+        CNote* note = Page("Menu", "<p>text</p>");
+        QVERIFY(ShowAndWait(note));
+        QStringList texts;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions()) {
+                    if (!action->isSeparator()) texts << action->text();
+                }
+                menu->close();
+            }
+        });
+        poll.start(20);
+        // A right click on the page, as the web engine sees it.
+        QWidget* target = m_view->focusProxy() ? m_view->focusProxy() : m_view.get();
+        QTest::mouseClick(target, Qt::RightButton, {}, QPoint(10, 10));
+        QTRY_VERIFY_WITH_TIMEOUT(!texts.isEmpty(), kLoadTimeout);
+        QStringList expected;
+        for (int id : {cmd::kCopy, cmd::kSelectAll, 33394, 33395, cmd::kGoBack, cmd::kGoForward,
+                       cmd::kPrint, cmd::kFind, cmd::kNoteShowSource}) {
+            expected << UiText(id);
+        }
+        QCOMPARE(texts, expected);
+    }
+
+    // Find opens the view's find bar with the page's selection.
+    void findOpensTheFindBar() {
+        FindBar bar(m_view.get());
+        m_view->SetFindBar(&bar);
+        CNote* note = Page("Found", "<p id='p'>alpha beta alpha</p>");
+        QVERIFY(ShowAndWait(note));
+        QSignalSpy searched(&bar, &FindBar::searched);
+        QVERIFY(m_view->Execute(cmd::kFind));
+        QVERIFY(bar.isVisibleTo(bar.parentWidget() ? bar.parentWidget() : &bar) || !bar.isHidden());
+        bar.Field()->setText("alpha");
+        QTRY_COMPARE_WITH_TIMEOUT(bar.Matches(), 2, kLoadTimeout);
+        m_view->SetFindBar(nullptr);
     }
 
 private:

@@ -1,8 +1,11 @@
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -745,6 +748,60 @@ private slots:
         for (int id : {cmd::kCataNew, cmd::kImportCancel, cmd::kItemPaste}) {
             QVERIFY2(!enabled.contains(QString::number(id)), qPrintable(QString::number(id)));
         }
+    }
+
+    // A right click aims the menu at the item under the mouse; the selection and what the
+    // window shows stay. The context-menu key opens the menu at the selected item's label.
+    void rightClickKeepsTheSelection() {
+        Notebook nb;
+        CNoteCataView& tree = nb.Tree();
+        tree.resize(400, 400);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.expandAll();
+        QTreeWidgetItem* a1 = tree.FindNoteItem(nb.a1);
+        tree.setCurrentItem(a1);
+        CNote* shown = nb.window.current;
+        QCOMPARE(shown, nb.a1);
+        QTreeWidgetItem* beta = tree.FindCategoryItem(nb.beta);
+        const QPoint at = tree.visualItemRect(beta).center();
+
+        // What the open menu offers: a new category only for a category.
+        bool newCategory = false;
+        QPoint menuAt;
+        auto closeMenu = [&] {
+            QTimer::singleShot(50, [&] {
+                QWidget* popup = QApplication::activePopupWidget();
+                if (auto* menu = qobject_cast<QMenu*>(popup)) {
+                    menuAt = menu->pos();
+                    for (QAction* action : menu->actions()) {
+                        if (action->data().toInt() == cmd::kCataNew)
+                            newCategory = action->isEnabled();
+                    }
+                    menu->close();
+                }
+            });
+        };
+        QTest::mousePress(tree.viewport(), Qt::RightButton, {}, at);
+        closeMenu();
+        QContextMenuEvent byMouse(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree.viewport(), &byMouse);
+        QTest::mouseRelease(tree.viewport(), Qt::RightButton, {}, at);
+        QVERIFY(newCategory);
+        QCOMPARE(tree.currentItem(), a1);
+        QCOMPARE(nb.window.current, shown);
+
+        // The key: at the bottom right of "a1", well left of the row's end.
+        newCategory = true;
+        closeMenu();
+        QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+        QApplication::sendEvent(tree.viewport(), &byKey);
+        QVERIFY(!newCategory);
+        const QRect row = tree.visualItemRect(a1);
+        const QPoint rowEnd = tree.viewport()->mapToGlobal(row.bottomRight());
+        QCOMPARE(menuAt.y(), rowEnd.y());
+        QVERIFY2(menuAt.x() < rowEnd.x() - 100, qPrintable(QString::number(menuAt.x())));
+        QVERIFY(menuAt.x() > tree.viewport()->mapToGlobal(row.bottomLeft()).x());
     }
 
     void walksToTheNextAndPreviousNote() {

@@ -508,6 +508,37 @@ private slots:
         QCOMPARE(m_tree.events, std::vector<std::string>{"relabel"});
     }
 
+    // A second, slow click on the selected row starts renaming it; a click on another row,
+    // or on a write-protected notebook's row, does not.
+    void slowSecondClickRenames() {
+        CNoteCata* root = m_doc->Root();
+        AddNote(*root, "First", 0);
+        AddNote(*root, "Second", 1);
+        m_list->ShowCategory(root);
+        m_list->resize(400, 300);
+        m_list->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_list.get()));
+        const QPoint first = m_list->visualItemRect(m_list->topLevelItem(0)).center();
+        const QPoint second = m_list->visualItemRect(m_list->topLevelItem(1)).center();
+        const int pause = QApplication::doubleClickInterval() + 100;
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, first);
+        QTest::qWait(pause);
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, second);
+        QTest::qWait(pause);
+        QCOMPARE(m_list->EditMode(), int(CCataListView::kEditIdle));
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, second);
+        QTRY_COMPARE(m_list->EditMode(), int(CCataListView::kEditRename));
+        QVERIFY(m_list->EndLabelEdit("Renamed", false));
+        QCOMPARE(m_list->topLevelItem(1)->text(0), QString("Renamed"));
+
+        m_doc->Protection().m_mode = CDocProtected::kWriteProtected;
+        QTest::qWait(pause);
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, second);
+        QTest::qWait(pause);
+        QCOMPARE(m_list->EditMode(), int(CCataListView::kEditIdle));
+        QVERIFY(m_messages.shown.empty());
+    }
+
     void dropOnCategoryRowMovesIntoIt() {
         CNoteCata* root = m_doc->Root();
         CNoteCata* target = AddCategory(*root, "Target", 0);
