@@ -36,6 +36,7 @@
 #include "views/FindBar.h"
 #include "views/PageKeys.h"
 #include "views/PagePrinter.h"
+#include "views/QuietWebPage.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
 
@@ -71,46 +72,6 @@ QWebEngineProfile* NoteProfile() {
     }();
     return profile;
 }
-
-class NotePage : public QWebEnginePage {
-public:
-    NotePage(QWebEngineProfile* profile, CNoteBrowserView* view)
-        : QWebEnginePage(profile, view), m_view(view) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        return m_view->DecideNavigation(url, type, isMainFrame);
-    }
-    // No page gets to open a modal dialog: it would stall the whole window.
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    // Also asked before leaving a page that wants to keep the user: we always leave.
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return true; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
-                                  const QString&) override {}
-    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override {
-        return {};
-    }
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-
-private:
-    CNoteBrowserView* m_view;
-};
-
-class NoteRequestFilter : public QWebEngineUrlRequestInterceptor {
-public:
-    explicit NoteRequestFilter(CNoteBrowserView* view)
-        : QWebEngineUrlRequestInterceptor(view), m_view(view) {}
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        bool mainFrame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-        if (!m_view->AllowsRequest(info.requestUrl(), mainFrame)) info.block(true);
-    }
-
-private:
-    CNoteBrowserView* m_view;
-};
 
 std::string NewToken() {
     quint32 words[4];
@@ -168,8 +129,13 @@ CNoteBrowserView::CNoteBrowserView(BrowserHost* host, ViewContext& context, QWid
     m_zoomLevel = std::clamp(
         m_context.Settings().Store().value(QLatin1String(kZoomSetting), kMediumZoom).toInt(), 0,
         int(std::size(kZoomFactors)) - 1);
-    auto* page = new NotePage(NoteProfile(), this);
-    page->setUrlRequestInterceptor(new NoteRequestFilter(this));
+    auto* page = new QuietWebPage(
+        NoteProfile(), this,
+        [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+            return DecideNavigation(url, type, isMainFrame);
+        });
+    page->setUrlRequestInterceptor(new RequestGate(
+        this, [this](const QUrl& url, bool mainFrame) { return AllowsRequest(url, mainFrame); }));
     QWebEngineSettings* s = page->settings();
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);

@@ -40,6 +40,7 @@
 #include "views/EditorValues.h"
 #include "views/FindBar.h"
 #include "views/PageKeys.h"
+#include "views/QuietWebPage.h"
 #include "views/SpellCheck.h"
 #include "views/UiText.h"
 #include "views/ViewContext.h"
@@ -84,44 +85,6 @@ QString Js(const QString& text) {
     return json;
 }
 
-class EditPage : public QWebEnginePage {
-public:
-    EditPage(QWebEngineProfile* profile, CNoteEditView* view)
-        : QWebEnginePage(profile, view), m_view(view) {}
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        return m_view->DecideNavigation(url, isMainFrame);
-    }
-    void javaScriptAlert(const QUrl&, const QString&) override {}
-    bool javaScriptConfirm(const QUrl&, const QString&) override { return true; }
-    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override {
-        return false;
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
-                                  const QString&) override {}
-    QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override {
-        return {};
-    }
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-
-private:
-    CNoteEditView* m_view;
-};
-
-class EditRequestFilter : public QWebEngineUrlRequestInterceptor {
-public:
-    explicit EditRequestFilter(CNoteEditView* view)
-        : QWebEngineUrlRequestInterceptor(view), m_view(view) {}
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        bool mainFrame = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-        if (!m_view->AllowsRequest(info.requestUrl(), mainFrame)) info.block(true);
-    }
-
-private:
-    CNoteEditView* m_view;
-};
-
 QUrl LinkLocation(const std::string& location) {
     Url parsed;
     if (ParseUrl(location, parsed)) {
@@ -155,8 +118,13 @@ bool IsValidUtf8(const std::vector<char>& bytes) {
 
 CNoteEditView::CNoteEditView(ViewContext& context, QWidget* parent)
     : QWebEngineView(parent), m_context(context) {
-    auto* page = new EditPage(EditorProfile(), this);
-    page->setUrlRequestInterceptor(new EditRequestFilter(this));
+    auto* page =
+        new QuietWebPage(EditorProfile(), this,
+                         [this](const QUrl& url, QWebEnginePage::NavigationType, bool isMainFrame) {
+                             return DecideNavigation(url, isMainFrame);
+                         });
+    page->setUrlRequestInterceptor(new RequestGate(
+        this, [this](const QUrl& url, bool mainFrame) { return AllowsRequest(url, mainFrame); }));
     QWebEngineSettings* s = page->settings();
     // The page's own scripts never run here; the editor's world runs regardless.
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
