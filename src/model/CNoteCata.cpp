@@ -208,13 +208,6 @@ std::unique_ptr<CNoteCata> CNoteCata::CopyTo(CTesselyDoc& target) const {
     return copy;
 }
 
-bool CNoteCata::IsDescendantOf(const CNoteCata* category) const {
-    for (const CNoteCata* p = Parent(); p; p = p->Parent()) {
-        if (p == category) return true;
-    }
-    return false;
-}
-
 std::size_t CNoteCata::CountNotes() const {
     std::size_t count = m_notes.size();
     for (const auto& [name, child] : m_children) count += child->CountNotes();

@@ -49,7 +49,6 @@ public:
     void DeleteContents(bool notify);
     bool EmptyCategory();
     std::unique_ptr<CNoteCata> CopyTo(CTesselyDoc& target) const;
-    bool IsDescendantOf(const CNoteCata* category) const;
     std::size_t CountNotes() const;
     void RecountAttachmentUse() const;
     // Calls f on every note below this category, depth first.

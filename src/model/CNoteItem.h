@@ -22,6 +22,8 @@ public:
     // The category holding this note or category; null for the root, detached objects
     // and attachments. Kept by the category operations.
     CNoteCata* Parent() const { return m_pParent; }
+    // Whether this lies somewhere below category (not category itself).
+    bool IsDescendantOf(const CNoteCata* category) const;
 
     std::int32_t m_position = 0;
     std::string m_remark;

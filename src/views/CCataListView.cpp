@@ -39,14 +39,6 @@ constexpr int kTxtNameHeader = 33116;
 constexpr int kTxtStateHeader = 33117;
 constexpr int kStatusSelected = 33249;
 
-// Whether item lies somewhere below category.
-bool LiesIn(const CNoteItem* item, const CNoteCata* category) {
-    for (const CNoteCata* p = item->Parent(); p; p = p->Parent()) {
-        if (p == category) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool CCataListView::Selection::FirstIsObject() const {
@@ -245,13 +237,13 @@ void CCataListView::BeforeDelete(const CNoteItem* item) {
     if (!item) return;
     if (item->GetKind() == CNoteItem::kCategory) {
         const auto* category = static_cast<const CNoteCata*>(item);
-        if (m_category && (m_category == category || LiesIn(m_category, category))) {
+        if (m_category && (m_category == category || m_category->IsDescendantOf(category))) {
             ClearRows();
             m_category = nullptr;
             return;
         }
         RemoveRowsWhere([item, category](const CNoteItem* object) {
-            return object == item || LiesIn(object, category);
+            return object == item || object->IsDescendantOf(category);
         });
         return;
     }
@@ -260,12 +252,13 @@ void CCataListView::BeforeDelete(const CNoteItem* item) {
 
 void CCataListView::BeforeEmpty(const CNoteCata* category) {
     if (!category) return;
-    if (m_category && LiesIn(m_category, category)) {
+    if (m_category && m_category->IsDescendantOf(category)) {
         ClearRows();
         m_category = nullptr;
         return;
     }
-    RemoveRowsWhere([category](const CNoteItem* object) { return LiesIn(object, category); });
+    RemoveRowsWhere(
+        [category](const CNoteItem* object) { return object->IsDescendantOf(category); });
 }
 
 void CCataListView::BeforeClose(const CTesselyDoc* doc) {

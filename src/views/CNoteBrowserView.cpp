@@ -102,13 +102,6 @@ QUrl LocationUrl(const std::string& location) {
     return QUrl();
 }
 
-bool Contains(const CNoteCata* category, const CNoteItem* item) {
-    for (const CNoteCata* p = item ? item->Parent() : nullptr; p; p = p->Parent()) {
-        if (p == category) return true;
-    }
-    return false;
-}
-
 QString FolderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 }  // namespace
@@ -537,11 +530,11 @@ void CNoteBrowserView::childEvent(QChildEvent* event) {
 void CNoteBrowserView::BeforeDelete(const CNoteItem* item) {
     if (!m_note) return;
     const auto* asCategory = dynamic_cast<const CNoteCata*>(item);
-    if (item == m_note || (asCategory && Contains(asCategory, m_note))) ShowEmpty();
+    if (item == m_note || (asCategory && m_note->IsDescendantOf(asCategory))) ShowEmpty();
 }
 
 void CNoteBrowserView::BeforeEmpty(const CNoteCata* category) {
-    if (m_note && Contains(category, m_note)) ShowEmpty();
+    if (m_note && m_note->IsDescendantOf(category)) ShowEmpty();
 }
 
 void CNoteBrowserView::BeforeClose(const CTesselyDoc* doc) {

@@ -101,13 +101,6 @@ QUrl LinkLocation(const std::string& location) {
     return QUrl();
 }
 
-bool Contains(const CNoteCata* category, const CNoteItem* item) {
-    for (const CNoteCata* p = item ? item->Parent() : nullptr; p; p = p->Parent()) {
-        if (p == category) return true;
-    }
-    return false;
-}
-
 bool IsValidUtf8(const std::vector<char>& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
@@ -494,11 +487,11 @@ bool CNoteEditView::AllowsRequest(const QUrl& url, bool isMainFrame) const {
 void CNoteEditView::BeforeDelete(const CNoteItem* item) {
     if (!m_note) return;
     const auto* category = dynamic_cast<const CNoteCata*>(item);
-    if (item == m_note || (category && Contains(category, m_note))) Close();
+    if (item == m_note || (category && m_note->IsDescendantOf(category))) Close();
 }
 
 void CNoteEditView::BeforeEmpty(const CNoteCata* category) {
-    if (m_note && Contains(category, m_note)) Close();
+    if (m_note && m_note->IsDescendantOf(category)) Close();
 }
 
 void CNoteEditView::BeforeClose(const CTesselyDoc* doc) {

@@ -52,11 +52,6 @@ void CollectMatches(const CNoteCata& category, const std::function<bool(const CN
     }
     for (const auto& [name, child] : category.Children()) CollectMatches(*child, matches, found);
 }
-
-bool IsInside(const CNote* note, const CNoteCata* category) {
-    const CNoteCata* parent = note->Parent();
-    return parent && (parent == category || parent->IsDescendantOf(category));
-}
 }  // namespace
 
 CSearchForm::CSearchForm(CTesselyDoc& doc, NotebookWindowOps& window, CategoryTreeOps& tree,
@@ -246,12 +241,12 @@ void CSearchForm::BeforeDelete(const CNoteItem* item) {
         ForgetNote(const_cast<CNote*>(static_cast<const CNote*>(item)));
     } else if (item->GetKind() == CNoteItem::kCategory) {
         auto* category = static_cast<const CNoteCata*>(item);
-        DropRowsWhere([category](const CNote* note) { return IsInside(note, category); });
+        DropRowsWhere([category](const CNote* note) { return note->IsDescendantOf(category); });
     }
 }
 
 void CSearchForm::BeforeEmpty(const CNoteCata* category) {
-    DropRowsWhere([category](const CNote* note) { return IsInside(note, category); });
+    DropRowsWhere([category](const CNote* note) { return note->IsDescendantOf(category); });
 }
 
 void CSearchForm::BeforeClose(const CTesselyDoc*) {

@@ -29,12 +29,9 @@ bool MoveChecks::TooDeep(const std::vector<CNoteItem*>& objects, const CNoteCata
 }
 
 bool MoveChecks::IntoOwnSubtree(const std::vector<CNoteItem*>& objects, const CNoteItem* target) {
-    const CNoteCata* targetParent = target ? target->Parent() : nullptr;
-    return std::any_of(objects.begin(), objects.end(), [target, targetParent](CNoteItem* object) {
+    return std::any_of(objects.begin(), objects.end(), [target](CNoteItem* object) {
         const CNoteCata* category = AsCategory(object);
-        const bool inside = category && targetParent &&
-                            (targetParent == category || targetParent->IsDescendantOf(category));
-        return object == target || inside;
+        return object == target || (category && target && target->IsDescendantOf(category));
     });
 }
 

@@ -15,17 +15,9 @@ namespace tessely {
 
 namespace {
 
-// Whether item lies somewhere below category (not the category itself).
-bool LiesIn(const CNoteItem* item, const CNoteCata* category) {
-    for (const CNoteCata* p = item->Parent(); p; p = p->Parent()) {
-        if (p == category) return true;
-    }
-    return false;
-}
-
 bool WithinAny(const CNoteItem* item, const std::vector<CNoteCata*>& categories) {
     return std::any_of(categories.begin(), categories.end(),
-                       [item](const CNoteCata* c) { return item != c && LiesIn(item, c); });
+                       [item](const CNoteCata* c) { return item != c && item->IsDescendantOf(c); });
 }
 
 // A pasted copy takes over the import state of its source, but no download works for
@@ -117,7 +109,7 @@ void NoteClipboard::Forget(const CNoteItem* item) {
     const auto* category =
         item->GetKind() == CNoteItem::kCategory ? static_cast<const CNoteCata*>(item) : nullptr;
     auto gone = [item, category](const CNoteItem* held) {
-        return held == item || (category && LiesIn(held, category));
+        return held == item || (category && held->IsDescendantOf(category));
     };
     std::erase_if(m_categories, gone);
     std::erase_if(m_notes, gone);
@@ -126,7 +118,7 @@ void NoteClipboard::Forget(const CNoteItem* item) {
 
 void NoteClipboard::ForgetContentsOf(const CNoteCata* category) {
     if (!category) return;
-    auto gone = [category](const CNoteItem* held) { return LiesIn(held, category); };
+    auto gone = [category](const CNoteItem* held) { return held->IsDescendantOf(category); };
     std::erase_if(m_categories, gone);
     std::erase_if(m_notes, gone);
     if (ContentKind() == kEmpty) Clear();

@@ -21,8 +21,7 @@ bool InsideMovedCategory(const CNoteItem* target, const std::vector<CNoteItem*>&
         if (!object || !IsCategory(*object)) continue;
         auto* category = static_cast<const CNoteCata*>(object);
         if (target == object) return true;
-        const CNoteCata* parent = target->Parent();
-        if (parent && (parent == category || parent->IsDescendantOf(category))) return true;
+        if (target->IsDescendantOf(category)) return true;
     }
     return false;
 }
