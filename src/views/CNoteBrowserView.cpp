@@ -127,8 +127,9 @@ CNoteBrowserView::CNoteBrowserView(BrowserHost* host, ViewContext& context, QWid
         [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
             return DecideNavigation(url, type, isMainFrame);
         });
-    page->setUrlRequestInterceptor(new RequestGate(
-        this, [this](const QUrl& url, bool mainFrame) { return AllowsRequest(url, mainFrame); }));
+    page->setUrlRequestInterceptor(new RequestGate(this, [this](const QUrl& url, bool mainFrame) {
+        return PageMayRequest(url, mainFrame, m_allowedFolder, m_context.Offline());
+    }));
     QWebEngineSettings* s = page->settings();
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
@@ -299,20 +300,6 @@ bool CNoteBrowserView::TakeUserGesture() {
     return true;
 }
 
-bool CNoteBrowserView::IsInsideAllowedFolder(const QUrl& url) const {
-    if (!url.isLocalFile() || m_allowedFolder.isEmpty()) return false;
-    QString folder = QDir(m_allowedFolder).canonicalPath();
-    QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    if (folder.isEmpty() || path.isEmpty() || !path.startsWith(folder + QLatin1Char('/')))
-        return false;
-    // A linked page in the home folder must not reach ~/.ssh and the like.
-    const QStringList parts = path.mid(folder.size() + 1).split(QLatin1Char('/'));
-    for (const QString& part : parts) {
-        if (part.startsWith(QLatin1Char('.'))) return false;
-    }
-    return true;
-}
-
 bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFrame) {
     using Page = QWebEnginePage;
     // Loads we started ourselves. Pages cannot start top-level loads of data: pages.
@@ -369,8 +356,8 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
     if (web && m_context.Offline()) return false;
     if (!isMainFrame) {
         // Frames of the shown page: its own files, web pages, and inline documents.
-        return web || (url.isLocalFile() && IsInsideAllowedFolder(url)) ||
-               scheme == QLatin1String("about") || scheme == QLatin1String("data");
+        return web || LiesInFolder(url, m_allowedFolder) || scheme == QLatin1String("about") ||
+               scheme == QLatin1String("data");
     }
     if (type == Page::NavigationTypeRedirect) return web;
     if (type == Page::NavigationTypeReload) {
@@ -378,7 +365,7 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
     }
     // Leaving the page takes the user's click, and goes only to the page's own folder
     // or to the web.
-    if (!clicked || !(web || IsInsideAllowedFolder(url))) return false;
+    if (!clicked || !(web || LiesInFolder(url, m_allowedFolder))) return false;
     // Whatever comes now is not one of our pages: its links give no commands.
     m_pageKind = m_pageKind == PageKind::kStatus || m_pageKind == PageKind::kEmpty ||
                          m_pageKind == PageKind::kUnshownLink
@@ -387,14 +374,6 @@ bool CNoteBrowserView::DecideNavigation(const QUrl& url, int type, bool isMainFr
     m_token.clear();
     page()->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     return true;
-}
-
-bool CNoteBrowserView::AllowsRequest(const QUrl& url, bool isMainFrame) const {
-    const QString scheme = url.scheme();
-    if (IsWebScheme(scheme)) return !m_context.Offline();
-    if (url.isLocalFile()) return isMainFrame || IsInsideAllowedFolder(url);
-    // Our scheme serves nothing; resources of the application are not for pages.
-    return scheme != QLatin1String("tessely") && scheme != QLatin1String("qrc");
 }
 
 void CNoteBrowserView::PostCommand(BrowserCommand command) {

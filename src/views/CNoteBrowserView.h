@@ -85,8 +85,6 @@ public:
     // Used by the page: whether a navigation may go ahead, acting on it when it is
     // one of ours.
     bool DecideNavigation(const QUrl& url, int type, bool isMainFrame);
-    // Used by the page's request filter: whether a page may fetch url.
-    bool AllowsRequest(const QUrl& url, bool isMainFrame) const;
 
 signals:
     // A page of this view finished loading (also status and empty pages).
@@ -115,7 +113,6 @@ private:
     void HighlightSearchWords();
     void NoteUserGesture();
     bool TakeUserGesture();
-    bool IsInsideAllowedFolder(const QUrl& url) const;
     void PostCommand(BrowserCommand command);
     void PostSelectNote(std::uint32_t id);
     void Print();

@@ -116,8 +116,9 @@ CNoteEditView::CNoteEditView(ViewContext& context, QWidget* parent)
                          [this](const QUrl& url, QWebEnginePage::NavigationType, bool isMainFrame) {
                              return DecideNavigation(url, isMainFrame);
                          });
-    page->setUrlRequestInterceptor(new RequestGate(
-        this, [this](const QUrl& url, bool mainFrame) { return AllowsRequest(url, mainFrame); }));
+    page->setUrlRequestInterceptor(new RequestGate(this, [this](const QUrl& url, bool mainFrame) {
+        return PageMayRequest(url, mainFrame, m_folder, m_context.Offline());
+    }));
     QWebEngineSettings* s = page->settings();
     // The page's own scripts never run here; the editor's world runs regardless.
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -460,28 +461,9 @@ bool CNoteEditView::DecideNavigation(const QUrl& url, bool isMainFrame) {
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
             return !m_context.Offline();
         return scheme == QLatin1String("about") || scheme == QLatin1String("data") ||
-               (url.isLocalFile() && AllowsRequest(url, false));
+               LiesInFolder(url, m_folder);
     }
     return false;
-}
-
-bool CNoteEditView::AllowsRequest(const QUrl& url, bool isMainFrame) const {
-    const QString scheme = url.scheme();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return !m_context.Offline();
-    if (url.isLocalFile()) {
-        if (isMainFrame) return true;  // the navigation check decided
-        if (m_folder.isEmpty()) return false;
-        const QString folder = QDir(m_folder).canonicalPath();
-        const QString path = QFileInfo(url.toLocalFile()).canonicalFilePath();
-        if (folder.isEmpty() || path.isEmpty() || !path.startsWith(folder + QLatin1Char('/')))
-            return false;
-        for (const QString& part : path.mid(folder.size() + 1).split(QLatin1Char('/'))) {
-            if (part.startsWith(QLatin1Char('.'))) return false;
-        }
-        return true;
-    }
-    return scheme != QLatin1String("tessely") && scheme != QLatin1String("qrc");
 }
 
 void CNoteEditView::BeforeDelete(const CNoteItem* item) {

@@ -97,7 +97,6 @@ public:
     void SetFindBar(FindBar* bar) { m_findBar = bar; }
 
     bool DecideNavigation(const QUrl& url, bool isMainFrame);
-    bool AllowsRequest(const QUrl& url, bool isMainFrame) const;
 
 signals:
     void pageLoaded(bool ok);

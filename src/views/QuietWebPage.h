@@ -39,6 +39,14 @@ private:
     Decide m_decide;
 };
 
+// Whether url names a file inside folder (links resolved), with no hidden name on the way:
+// a linked page in the home folder must not reach ~/.ssh and the like.
+bool LiesInFolder(const QUrl& url, const QString& folder);
+// What a page shown from folder may fetch: web addresses unless offline; a local file for
+// its own load (which the navigation check decides) or inside folder; never our scheme or
+// the application's own resources.
+bool PageMayRequest(const QUrl& url, bool isMainFrame, const QString& folder, bool offline);
+
 // Blocks every request of a page that its view does not allow.
 class RequestGate : public QWebEngineUrlRequestInterceptor {
 public:
