@@ -75,16 +75,6 @@ const QString& EditorScript() {
     return script;
 }
 
-QString Js(const QString& text) {
-    // A JSON string is a valid script string literal once U+2028/9 are escaped.
-    QString json =
-        QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
-    json = json.mid(1, json.size() - 2);
-    json.replace(QChar(0x2028), QStringLiteral("\\u2028"))
-        .replace(QChar(0x2029), QStringLiteral("\\u2029"));
-    return json;
-}
-
 QUrl LinkLocation(const std::string& location) {
     Url parsed;
     if (ParseUrl(location, parsed)) {
@@ -273,7 +263,7 @@ void CNoteEditView::InstallStartScript() {
     script.setRunsOnSubFrames(false);
     script.setSourceCode(EditorScript() +
                          QStringLiteral("\n;tsEditor.start(%1, %2, %3);")
-                             .arg(Js(mode), Js(m_plainText),
+                             .arg(ScriptString(mode), ScriptString(m_plainText),
                                   readOnly ? QStringLiteral("true") : QStringLiteral("false")));
     page()->scripts().insert(script);
     if (m_mode == Mode::Html) {
@@ -314,6 +304,16 @@ void CNoteEditView::ApplyEditOptions() {
     RunScript(QStringLiteral("window.tsEditor && tsEditor.showAids(%1, %2)")
                   .arg(options.m_showBorders ? QStringLiteral("true") : QStringLiteral("false"),
                        options.m_showDetails ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+QString CNoteEditView::ScriptString(const QString& text) {
+    // A JSON string is a valid script string literal once U+2028/9 are escaped.
+    QString json =
+        QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    json = json.mid(1, json.size() - 2);
+    json.replace(QChar(0x2028), QStringLiteral("\\u2028"))
+        .replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return json;
 }
 
 void CNoteEditView::RunScript(const QString& script,
@@ -525,9 +525,10 @@ void CNoteEditView::childEvent(QChildEvent* event) {
 }
 
 void CNoteEditView::Exec(const QString& name, const QString& value) {
-    QString call = value.isNull()
-                       ? QStringLiteral("tsEditor.exec(%1)").arg(Js(name))
-                       : QStringLiteral("tsEditor.exec(%1, %2)").arg(Js(name), Js(value));
+    QString call =
+        value.isNull()
+            ? QStringLiteral("tsEditor.exec(%1)").arg(ScriptString(name))
+            : QStringLiteral("tsEditor.exec(%1, %2)").arg(ScriptString(name), ScriptString(value));
     RunScript(call, [this](const QVariant&) { RefreshState(); });
 }
 
@@ -573,7 +574,7 @@ bool CNoteEditView::InsertPicture(const QByteArray& imageBytes, const QString& s
             error)) {
         return false;
     }
-    RunScript(QStringLiteral("tsEditor.insertImage(%1)").arg(Js(name)),
+    RunScript(QStringLiteral("tsEditor.insertImage(%1)").arg(ScriptString(name)),
               [this](const QVariant&) { RefreshState(); });
     return true;
 }

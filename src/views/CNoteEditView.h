@@ -108,6 +108,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // text as a script string literal, to splice into the editor's calls.
+    static QString ScriptString(const QString& text);
     void BeforeDelete(const CNoteItem* item) override;
     void BeforeEmpty(const CNoteCata* category) override;
     void BeforeClose(const CTesselyDoc* doc) override;

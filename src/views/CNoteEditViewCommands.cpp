@@ -54,15 +54,6 @@ constexpr std::array kFormatCommands = {kBold,       kItalic,     kUnderline, kA
                                         kIndent,     kNumbering,  kHyperlink, kInsertTable,
                                         kInsertDate, kNudge,      kAlignGrid, kBackColourDialog};
 
-QString Js(const QString& text) {
-    QString json =
-        QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
-    json = json.mid(1, json.size() - 2);
-    json.replace(QChar(0x2028), QStringLiteral("\\u2028"))
-        .replace(QChar(0x2029), QStringLiteral("\\u2029"));
-    return json;
-}
-
 QString ExecName(int id) {
     switch (id) {
         case kBold: return QStringLiteral("bold");
@@ -258,9 +249,9 @@ bool CNoteEditView::Execute(int id) {
         case kBackColourDialog: {
             QColor colour = QColorDialog::getColor(Qt::white, this);
             if (colour.isValid()) {
-                RunScript(
-                    QStringLiteral("tsEditor.setPageBackground(%1)").arg(Js(ColourOf(colour))),
-                    afterwards);
+                RunScript(QStringLiteral("tsEditor.setPageBackground(%1)")
+                              .arg(ScriptString(ColourOf(colour))),
+                          afterwards);
                 m_backColourEntry = -1;
             }
             break;
@@ -275,9 +266,11 @@ bool CNoteEditView::Execute(int id) {
             if (QString name = ExecName(id); !name.isEmpty()) {
                 Exec(name);
             } else if (QString action = TableAction(id); !action.isEmpty()) {
-                RunScript(QStringLiteral("tsEditor.table(%1)").arg(Js(action)), afterwards);
+                RunScript(QStringLiteral("tsEditor.table(%1)").arg(ScriptString(action)),
+                          afterwards);
             } else if (QString move = PositionAction(id); !move.isEmpty()) {
-                RunScript(QStringLiteral("tsEditor.position(%1)").arg(Js(move)), afterwards);
+                RunScript(QStringLiteral("tsEditor.position(%1)").arg(ScriptString(move)),
+                          afterwards);
             } else if (id >= kTextColourFirst && id < kTextColourFirst + kColourCount) {
                 SetTextColour(id - kTextColourFirst);
             } else if (id >= kBackColourFirst && id < kBackColourFirst + kColourCount) {
@@ -301,9 +294,9 @@ void CNoteEditView::SetTextColour(int entry) {
 
 void CNoteEditView::SetBackColour(int entry) {
     m_backColourEntry = entry;
-    RunScript(
-        QStringLiteral("tsEditor.setPageBackground(%1)").arg(Js(ColourOf(EntryColour(entry)))),
-        [this](const QVariant&) { RefreshState(); });
+    RunScript(QStringLiteral("tsEditor.setPageBackground(%1)")
+                  .arg(ScriptString(ColourOf(EntryColour(entry)))),
+              [this](const QVariant&) { RefreshState(); });
 }
 
 void CNoteEditView::InsertLink() {
@@ -311,7 +304,7 @@ void CNoteEditView::InsertLink() {
         RunScriptAndWait(QStringLiteral("tsEditor.linkAtSelection()")).toString();
     LinkDialog dialog(m_doc, current, this);
     if (dialog.exec() != QDialog::Accepted || !EditingPossible()) return;
-    RunScript(QStringLiteral("tsEditor.createLink(%1)").arg(Js(dialog.Address())),
+    RunScript(QStringLiteral("tsEditor.createLink(%1)").arg(ScriptString(dialog.Address())),
               [this](const QVariant&) { RefreshState(); });
 }
 
@@ -322,7 +315,8 @@ void CNoteEditView::InsertTable() {
     RunScript(QStringLiteral("tsEditor.insertTable(%1, %2, %3, %4, %5)")
                   .arg(v.rows)
                   .arg(v.columns)
-                  .arg(Js(v.tableAttributes), Js(v.cellAttributes), Js(v.caption)),
+                  .arg(ScriptString(v.tableAttributes), ScriptString(v.cellAttributes),
+                       ScriptString(v.caption)),
               [this](const QVariant&) { RefreshState(); });
 }
 
@@ -337,8 +331,9 @@ void CNoteEditView::InsertDate() {
     localtime_r(&now, &local);
     const std::string text = FormatDate(dialog.SelectedPattern(), local);
     if (text.empty()) return;
-    RunScript(QStringLiteral("tsEditor.insertText(%1)").arg(Js(QString::fromStdString(text))),
-              [this](const QVariant&) { RefreshState(); });
+    RunScript(
+        QStringLiteral("tsEditor.insertText(%1)").arg(ScriptString(QString::fromStdString(text))),
+        [this](const QVariant&) { RefreshState(); });
 }
 
 void CNoteEditView::FontDialog() {
