@@ -47,6 +47,19 @@ ImportEnvironment SnapshotEnvironment(const AppSettings& settings) {
     return env;
 }
 
+// Lays out a page view in its pane with a find bar under it, and adds the pane to stack.
+template <class View>
+void AddPageWithFindBar(View& view, QWidget& pane, QStackedWidget& stack) {
+    auto* finder = new FindBar(&view, &pane);
+    view.SetFindBar(finder);
+    auto* layout = new QVBoxLayout(&pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(&view, 1);
+    layout->addWidget(finder);
+    stack.addWidget(&pane);
+}
+
 }  // namespace
 
 CChildFrame::CChildFrame(std::unique_ptr<CTesselyDoc> doc, ViewContext& context, QWidget* parent)
@@ -87,24 +100,10 @@ CChildFrame::CChildFrame(std::unique_ptr<CTesselyDoc> doc, ViewContext& context,
     m_list = new CCataListView(*m_doc, *this, *m_tree, m_right);
     m_browserPane = new QWidget(m_right);
     m_browser = new CNoteBrowserView(this, m_context, m_browserPane);
-    auto* pageFinder = new FindBar(m_browser, m_browserPane);
-    m_browser->SetFindBar(pageFinder);
-    auto* browserLayout = new QVBoxLayout(m_browserPane);
-    browserLayout->setContentsMargins(0, 0, 0, 0);
-    browserLayout->setSpacing(0);
-    browserLayout->addWidget(m_browser, 1);
-    browserLayout->addWidget(pageFinder);
-    m_right->addWidget(m_browserPane);
+    AddPageWithFindBar(*m_browser, *m_browserPane, *m_right);
     m_editorPane = new QWidget(m_right);
     m_editor = new CNoteEditView(m_context, m_editorPane);
-    auto* finder = new FindBar(m_editor, m_editorPane);
-    m_editor->SetFindBar(finder);
-    auto* editorLayout = new QVBoxLayout(m_editorPane);
-    editorLayout->setContentsMargins(0, 0, 0, 0);
-    editorLayout->setSpacing(0);
-    editorLayout->addWidget(m_editor, 1);
-    editorLayout->addWidget(finder);
-    m_right->addWidget(m_editorPane);
+    AddPageWithFindBar(*m_editor, *m_editorPane, *m_right);
     m_right->addWidget(m_list);
     m_right->setCurrentWidget(m_browserPane);
 
