@@ -52,7 +52,6 @@ constexpr int kTextRemove = 33347;
 constexpr int kTextSelectBySite = 33348;
 constexpr int kTextLater = 33349;
 constexpr int kTextNow = 33350;
-constexpr int kHelpContext = 4003;
 
 // Item data: the request's (or note's) index in a row; the window's index and the category
 // in a target.
@@ -199,9 +198,10 @@ void ImportDialog::Build(bool againMode, bool quickImport) {
     connect(now, &QPushButton::clicked, this, [this] { Finish(true); });
     connect(m_later, &QPushButton::clicked, this, [this] { Finish(false); });
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(box, &QDialogButtonBox::helpRequested, this, [this] { OpenHelp(kHelpContext, this); });
+    connect(box, &QDialogButtonBox::helpRequested, this,
+            [this] { OpenHelp(help::kImportDialog, this); });
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this, [this] { OpenHelp(kHelpContext, this); });
+    connect(help, &QShortcut::activated, this, [this] { OpenHelp(help::kImportDialog, this); });
     layout->addWidget(box);
 
     if (againMode) {
