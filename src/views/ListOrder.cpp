@@ -15,21 +15,21 @@ namespace {
 // Names go alphabetically whatever their case ("apple" before "Banana"); names that differ
 // only in case keep one fixed order.
 bool NameBefore(std::string_view a, std::string_view b) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
-    const bool ascii = std::all_of(a.begin(), a.end(), [](unsigned char c) { return c < 0x80; }) &&
-                       std::all_of(b.begin(), b.end(), [](unsigned char c) { return c < 0x80; });
-    if (ascii) {
-        const auto folded = std::lexicographical_compare(
-            a.begin(), a.end(), b.begin(), b.end(),
-            [&](unsigned char x, unsigned char y) { return lower(x) < lower(y); });
-        if (folded) return true;
-        const bool reverse = std::lexicographical_compare(
-            b.begin(), b.end(), a.begin(), a.end(),
-            [&](unsigned char x, unsigned char y) { return lower(x) < lower(y); });
-        return !reverse && a < b;
+    const auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c < 0x80; });
+    };
+    if (!ascii(a) || !ascii(b)) {
+        const std::string fa = FoldCase(a), fb = FoldCase(b);
+        return fa != fb ? fa < fb : a < b;
     }
-    const std::string fa = FoldCase(a), fb = FoldCase(b);
-    return fa != fb ? fa < fb : a < b;
+    // ASCII names, the usual case, compare without a folded copy.
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        const int x = lower(static_cast<unsigned char>(a[i]));
+        const int y = lower(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
 }  // namespace
